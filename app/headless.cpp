@@ -1,0 +1,74 @@
+#include "app/headless.hpp"
+
+#include <cstdio>
+
+#include "engine/data_dir.hpp"
+#include "engine/engine.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/settings_store.hpp"
+#include "scenes/scenes.hpp"
+
+namespace app {
+namespace {
+
+constexpr double kDefaultMaxSeconds = 60.0;
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    vr::Log log;
+    log.addSink(vr::Log::stderrSink());
+
+    auto dataDir = vr::resolveDataDir(options.dataDir, log);
+    if (!dataDir) return 1;
+
+    vr::SettingsStore settings(log);
+    settings.open(*dataDir / "settings.db");
+
+    vr::SettablePlatformServices platform;
+    platform.memoryMb = options.memoryMb;
+    platform.reachable = !options.offline;
+    platform.clockStart = options.clock;
+
+    vr::Engine engine(log, settings, platform, options.seed);
+    platform.elapsedSeconds = [&engine] { return engine.time().realTime(); };
+    if (options.tracePath) {
+        std::string error;
+        if (!engine.trace().open(*options.tracePath, &error)) {
+            std::fprintf(stderr, "vanride: --trace: cannot write '%s': %s\n",
+                         options.tracePath->c_str(), error.c_str());
+            return 1;
+        }
+    }
+
+    scenes::registerAll(engine);
+    engine.loadScene(scenes::kStartScene);
+
+    // Stops at whichever limit comes first; with none given, after a minute of play.
+    const bool noLimit = !options.seconds && !options.frames;
+    const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
+    for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
+        if (options.frames && n >= *options.frames) break;
+        if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
+        engine.frame(options.dt);
+    }
+    // Every write is already in the database; closing the store checkpoints it.
+    return 0;
+}
+
+int printSettings(const Options& options) {
+    vr::Log log;
+    log.addSink(vr::Log::stderrSink());
+    auto dataDir = vr::resolveDataDir(options.dataDir, log);
+    if (!dataDir) return 1;
+    vr::SettingsStore settings(log);
+    settings.open(*dataDir / "settings.db");
+    for (const auto& entry : settings.entries()) {
+        std::printf("%s\t%s\t%s\n", entry.key.c_str(),
+                    std::string(vr::settingTypeName(entry.type())).c_str(),
+                    vr::formatSettingValue(entry.value).c_str());
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+std::optional<double> parseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+template <class Int>
+std::optional<Int> parseInteger(const std::string& text) {
+    Int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+/// Seconds as a decimal ("0.02") or a fraction ("1/60"), kept exact in ticks.
+std::optional<vr::Ticks> parseFrameTime(const std::string& text) {
+    if (auto slash = text.find('/'); slash != std::string::npos) {
+        auto num = parseInteger<std::int64_t>(text.substr(0, slash));
+        auto den = parseInteger<std::int64_t>(text.substr(slash + 1));
+        if (!num || !den || *num <= 0 || *den <= 0) return std::nullopt;
+        return vr::kTicksPerSecond * *num / *den;
+    }
+    auto seconds = parseNumber(text);
+    if (!seconds || *seconds <= 0) return std::nullopt;
+    return vr::secondsToTicks(*seconds);
+}
+
+}  // namespace
+
+std::string usage() {
+    return R"(usage: vanride [options]
+       vanride settings [--data-dir DIR]
+
+Runs the game. Until the desktop window exists, the game runs headless.
+
+Options:
+  --headless         run without window or audio, as fast as the machine allows
+  --dt SECONDS       frame time of the headless run, decimal or a fraction (default 1/60)
+  --seconds N        real seconds to simulate (default: until the game quits, at most 60)
+  --frames N         frames to run
+  --seed N           random seed (default 1)
+  --data-dir DIR     where progress is kept (default $XDG_DATA_HOME/vanride,
+                     or ~/.local/share/vanride)
+  --memory-mb N      the device's system memory in MB (default 4096)
+  --offline          the network is unreachable
+  --clock DATETIME   local start date and time, ISO 8601 (default 2026-01-01T12:00:00)
+  --trace FILE       write one JSON object per line for every event ('-' for stdout)
+  --help             show this help
+
+  vanride settings   prints every stored key as key<TAB>type<TAB>value, sorted by key
+)";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "settings") {
+        o.command = Command::Settings;
+        i = 1;
+    }
+    auto fail = [](std::string text) { return ParseResult{std::nullopt, std::move(text)}; };
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.command = Command::Help;
+            return {o, {}};
+        }
+        auto takesValue = [&](std::string_view name) { return arg == name; };
+        const bool settingsOnly = o.command == Command::Settings;
+        if (settingsOnly && arg != "--data-dir")
+            return fail("vanride settings: unknown option '" + arg + "' (only --data-dir)");
+        if (arg == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        if (arg == "--offline") {
+            o.offline = true;
+            continue;
+        }
+        static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
+                                              "--seed",     "--data-dir",  "--memory-mb",
+                                              "--clock",    "--trace"};
+        bool known = false;
+        for (const char* name : kValued) known |= takesValue(name);
+        if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
+        if (i + 1 >= args.size()) return fail("vanride: " + arg + " needs a value");
+        const std::string& value = args[++i];
+        auto bad = [&](std::string_view expected) {
+            return fail("vanride: " + arg + ": expected " + std::string(expected) + ", got '" +
+                        value + "'");
+        };
+        if (arg == "--dt") {
+            auto dt = parseFrameTime(value);
+            if (!dt || *dt > vr::kTicksPerSecond) return bad("seconds in (0, 1] like 0.02 or 1/60");
+            o.dt = *dt;
+        } else if (arg == "--seconds") {
+            auto s = parseNumber(value);
+            if (!s || *s < 0) return bad("a number of seconds >= 0");
+            o.seconds = *s;
+        } else if (arg == "--frames") {
+            auto n = parseInteger<std::uint64_t>(value);
+            if (!n) return bad("a whole number of frames");
+            o.frames = *n;
+        } else if (arg == "--seed") {
+            auto n = parseInteger<std::uint64_t>(value);
+            if (!n) return bad("a whole number");
+            o.seed = *n;
+        } else if (arg == "--data-dir") {
+            if (value.empty()) return bad("a folder");
+            o.dataDir = std::filesystem::path(value);
+        } else if (arg == "--memory-mb") {
+            auto n = parseInteger<int>(value);
+            if (!n || *n <= 0) return bad("a positive number of megabytes");
+            o.memoryMb = *n;
+        } else if (arg == "--clock") {
+            auto t = vr::LocalDateTime::parseIso(value);
+            if (!t) return bad("a local date and time like 2026-12-30T08:00:00");
+            o.clock = *t;
+        } else if (arg == "--trace") {
+            if (value.empty()) return bad("a file name or '-'");
+            o.tracePath = value;
+        }
+    }
+    return {o, {}};
+}
+
+}  // namespace app

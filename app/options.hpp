@@ -1,0 +1,39 @@
+// The command line of `vanride`.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/date_time.hpp"
+#include "engine/time.hpp"
+
+namespace app {
+
+enum class Command { Run, Settings, Help };
+
+struct Options {
+    Command command = Command::Run;
+    bool headless = false;
+    vr::Ticks dt = vr::kTicksPerSecond / 60;
+    std::optional<double> seconds;         // real seconds to simulate
+    std::optional<std::uint64_t> frames;   // frames to run
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> dataDir;
+    int memoryMb = 4096;
+    bool offline = false;
+    vr::LocalDateTime clock = *vr::LocalDateTime::fromFields(2026, 1, 1, 12, 0, 0);
+    std::optional<std::string> tracePath;
+};
+
+struct ParseResult {
+    std::optional<Options> options;
+    std::string error;  // one line naming the option, when options is empty
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace app

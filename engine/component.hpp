@@ -1,0 +1,75 @@
+// Components: the behaviours attached to scene objects. The engine calls the lifecycle hooks:
+// onCreate once when the object is first active, onEnable/onDisable as the component becomes
+// effective or not, onStart once before the first update, onUpdate/onLateUpdate each frame,
+// onFixedUpdate each physics step, onDestroy at the end of the frame it was destroyed in.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/ref.hpp"
+#include "engine/sequence.hpp"
+
+namespace vr {
+
+class Engine;
+class SceneObject;
+class BoxVolume;
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    Engine& engine() const;
+    /// The class name without namespaces, as the trace and log lines show it.
+    const std::string& typeName() const { return typeName_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool value);
+    /// Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    /// Starts a timed sequence; it runs at once up to its first wait.
+    SequenceId startSequence(Sequence sequence, std::string name = {});
+    void stopSequence(std::string_view name);
+    void stopSequence(SequenceId id);
+    void stopAllSequences();
+    bool isSequenceRunning(std::string_view name) const;
+
+    template <class T = Component>
+    Ref<T> ref() {
+        return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
+    }
+
+protected:
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onStart() {}
+    virtual void onUpdate() {}
+    virtual void onLateUpdate() {}
+    virtual void onFixedUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(BoxVolume& /*other*/) {}
+    virtual void onTriggerLeave(BoxVolume& /*other*/) {}
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+
+    SceneObject* object_ = nullptr;
+    std::string typeName_;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool effective_ = false;  // onEnable called and onDisable not yet
+    bool started_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace vr

@@ -1,0 +1,100 @@
+#include "engine/data_dir.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "engine/log.hpp"
+
+namespace vr {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kAppFolder = "vanride";
+
+std::string quoted(const fs::path& path) {
+    return '"' + path.string() + '"';
+}
+
+// XDG base directories: a relative XDG_DATA_HOME is invalid and is to be ignored.
+std::optional<fs::path> defaultDataDir(Log& log) {
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    if (xdgDataHome != nullptr && *xdgDataHome != '\0' && fs::path(xdgDataHome).is_absolute())
+        return fs::path(xdgDataHome) / kAppFolder;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0' || !fs::path(home).is_absolute()) {
+        log.error(
+            "cannot choose a data directory: HOME is not set to an absolute path and "
+            "XDG_DATA_HOME is not usable; name one with --data-dir");
+        return std::nullopt;
+    }
+    return fs::path(home) / ".local" / "share" / kAppFolder;
+}
+
+// "a/b/" names the folder b: without this its parents would be made and b left at their mode.
+fs::path withoutTrailingSeparator(fs::path path) {
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
+bool ensureDirectory(const fs::path& dir, Log& log) {
+    std::error_code error;
+    const fs::file_status status = fs::status(dir, error);
+    if (status.type() == fs::file_type::none) {
+        log.error("cannot use the data directory " + quoted(dir) + ": " + error.message());
+        return false;
+    }
+    if (!fs::exists(status)) {
+        error.clear();  // status reports a missing folder as an error too
+        if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), error);
+        // EEXIST: another process made it meanwhile; the checks below judge what it made.
+        if (!error && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            error = std::error_code(errno, std::generic_category());
+        if (error) {
+            log.error("cannot create the data directory " + quoted(dir) + ": " + error.message());
+            return false;
+        }
+    }
+    if (!fs::is_directory(dir, error)) {
+        log.error("cannot use the data directory " + quoted(dir) + ": it is not a directory");
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        log.error("cannot use the data directory " + quoted(dir) + ": " +
+                  std::generic_category().message(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override, Log& log) {
+    std::optional<fs::path> dir;
+    if (override) {
+        std::error_code error;
+        if (override->empty()) {
+            log.error("the data directory given is empty");
+            return std::nullopt;
+        }
+        dir = fs::absolute(*override, error);
+        if (error) {
+            log.error("cannot use the data directory " + quoted(*override) + ": " +
+                      error.message());
+            return std::nullopt;
+        }
+    } else {
+        dir = defaultDataDir(log);
+        if (!dir) return std::nullopt;
+    }
+    *dir = withoutTrailingSeparator(*dir);
+    if (!ensureDirectory(*dir, log)) return std::nullopt;
+    return dir;
+}
+
+}  // namespace vr

@@ -1,0 +1,396 @@
+#include "engine/engine.hpp"
+
+#include <algorithm>
+#include <cxxabi.h>
+
+#include "engine/platform_services.hpp"
+#include "engine/settings_store.hpp"
+
+namespace vr {
+
+std::string shortTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+    return name;
+}
+
+Engine::Engine(Log& log, SettingsStore& settings, PlatformServices& platform, std::uint64_t seed)
+    : log_(log), settings_(settings), platform_(platform), random_(seed) {
+    trace_.attach(&time_);
+    traceLogSink_ = log_.addSink([this](LogLevel level, std::string_view text) {
+        trace_.event("log").str("level", logLevelName(level)).str("text", text);
+    });
+    settings_.onWrite = [this](std::string_view key, const SettingValue& value) {
+        auto type = static_cast<SettingType>(value.index());
+        TraceEvent ev = trace_.event("setting");
+        ev.str("key", key).str("type", settingTypeName(type));
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            ev.num("value", *i);
+        else if (auto* f = std::get_if<float>(&value))
+            ev.realf("value", *f);
+        else
+            ev.str("value", std::get<std::string>(value));
+    };
+    settings_.onFlush = [this] { trace_.event("flush"); };
+}
+
+Engine::~Engine() {
+    for (auto& o : roots()) destroyNow(*o);
+    objects_.clear();
+    components_.clear();
+    settings_.onWrite = nullptr;
+    settings_.onFlush = nullptr;
+    log_.removeSink(traceLogSink_);
+}
+
+// Objects ---------------------------------------------------------------------------------------
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    auto object = std::make_shared<SceneObject>(*this, std::move(name));
+    SceneObject& o = *object;
+    objects_.push_back(std::move(object));
+    o.live_ = !building_;
+    if (parent && !parent->destroyed_) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    }
+    o.activeInHierarchy_ = o.active_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+    return o;
+}
+
+void Engine::attached(SceneObject& object, Component& c) {
+    components_.push_back(&c);
+    if (!object.live_ || !object.activeInHierarchy_) return;
+    c.created_ = true;
+    guarded(c, "onCreate", [&] { c.onCreate(); });
+    if (c.enabled_ && !c.destroyed_ && object.activeInHierarchy_) enableComponent(c);
+}
+
+void Engine::goLive(SceneObject& object) {
+    object.live_ = true;
+    if (object.activeInHierarchy_) activated(object);
+    auto children = object.children_;
+    for (auto* c : children) goLive(*c);
+}
+
+void Engine::activated(SceneObject& object) {
+    // Components added by a hook run their own lifecycle from attached(); walk the ones here now.
+    std::size_t count = object.components_.size();
+    for (std::size_t i = 0; i < count && object.activeInHierarchy_; ++i) {
+        Component& c = *object.components_[i];
+        if (c.destroyed_) continue;
+        if (!c.created_) {
+            c.created_ = true;
+            guarded(c, "onCreate", [&] { c.onCreate(); });
+        }
+        if (c.enabled_ && !c.effective_ && object.activeInHierarchy_) enableComponent(c);
+    }
+}
+
+void Engine::deactivated(SceneObject& object) {
+    std::size_t count = object.components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *object.components_[i];
+        sequences_.stopAll(c);
+        if (c.effective_) disableComponent(c);
+    }
+}
+
+void Engine::enableComponent(Component& c) {
+    if (c.effective_) return;
+    c.effective_ = true;
+    guarded(c, "onEnable", [&] { c.onEnable(); });
+    if (!c.started_) pendingStart_.push_back(c.ref());
+}
+
+void Engine::disableComponent(Component& c) {
+    if (!c.effective_) return;
+    c.effective_ = false;
+    guarded(c, "onDisable", [&] { c.onDisable(); });
+}
+
+void Engine::destroy(SceneObject& object) {
+    if (object.destroyed_) return;
+    destroyObjects_.push_back(object.ref());
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroyed_) return;
+    destroyComponents_.push_back(component.ref());
+}
+
+void Engine::keepAlive(SceneObject& object) {
+    if (object.parent_) {
+        log_.error("keepAlive: " + object.path() + " is not a root object; ignored");
+        return;
+    }
+    object.keptAlive_ = true;
+}
+
+void Engine::destroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    sequences_.stopAll(c);
+    if (c.effective_) disableComponent(c);
+    if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    c.destroyed_ = true;
+    hasDead_ = true;
+}
+
+void Engine::destroyNow(SceneObject& object) {
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    for (std::size_t i = 0; i < object.components_.size(); ++i)
+        destroyComponentNow(*object.components_[i]);
+    auto children = object.children_;
+    for (auto* c : children) destroyNow(*c);
+    if (object.parent_) std::erase(object.parent_->children_, &object);
+    object.parent_ = nullptr;
+    object.children_.clear();
+    hasDead_ = true;
+}
+
+void Engine::destroyPending() {
+    // Hooks run here may destroy more; loop until nothing is left.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto objects = std::move(destroyObjects_);
+        auto components = std::move(destroyComponents_);
+        destroyObjects_.clear();
+        destroyComponents_.clear();
+        for (auto& c : components)
+            if (auto* p = c.get()) destroyComponentNow(*p);
+        for (auto& o : objects)
+            if (auto* p = o.get()) destroyNow(*p);
+    }
+    removeDead();
+}
+
+void Engine::removeDead() {
+    if (!hasDead_) return;
+    hasDead_ = false;
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    for (auto& o : objects_)
+        std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
+    std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->name_ == name && o->activeInHierarchy_ && !o->destroyed_) return o.get();
+    return nullptr;
+}
+
+SceneObject* Engine::findAny(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->name_ == name && !o->destroyed_) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+std::vector<SceneObject*> Engine::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+// Scenes ----------------------------------------------------------------------------------------
+
+void Engine::registerScene(int buildIndex, std::string name, SceneBuilder build) {
+    std::erase_if(scenes_, [&](const SceneDef& s) { return s.buildIndex == buildIndex; });
+    scenes_.push_back({buildIndex, std::move(name), std::move(build)});
+}
+
+void Engine::loadScene(int buildIndex) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                           [&](const SceneDef& s) { return s.buildIndex == buildIndex; });
+    if (it == scenes_.end()) {
+        log_.error("loadScene: no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    pendingScene_ = buildIndex;
+}
+
+void Engine::loadScene(std::string_view name) {
+    int index = sceneIndexOf(name);
+    if (index < 0) {
+        log_.error("loadScene: no scene named \"" + std::string(name) + "\"");
+        return;
+    }
+    pendingScene_ = index;
+}
+
+int Engine::sceneIndexOf(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.name == name) return s.buildIndex;
+    return -1;
+}
+
+const std::string& Engine::activeSceneName() const {
+    static const std::string kNone;
+    for (auto& s : scenes_)
+        if (s.buildIndex == activeScene_) return s.name;
+    return kNone;
+}
+
+void Engine::applySceneLoad() {
+    if (pendingScene_ < 0) return;
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    for (auto* system : systems_) system->sceneUnloading();
+    for (auto* root : roots())
+        if (!root->keptAlive_) destroyNow(*root);
+    removeDead();
+
+    auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                           [&](const SceneDef& s) { return s.buildIndex == index; });
+    std::size_t firstNew = objects_.size();
+    building_ = true;
+    try {
+        it->build(*this);
+    } catch (const std::exception& e) {
+        log_.error("building scene " + it->name + " failed: " + e.what());
+    }
+    building_ = false;
+    activeScene_ = index;
+    // Everything built is in place; now run the lifecycle, roots in creation order.
+    std::vector<Ref<SceneObject>> built;
+    for (std::size_t i = firstNew; i < objects_.size(); ++i)
+        if (!objects_[i]->parent_) built.push_back(objects_[i]->ref());
+    for (auto& r : built)
+        if (auto* o = r.get()) goLive(*o);
+    trace_.event("scene").str("name", it->name).num("index", index);
+}
+
+// Global state ----------------------------------------------------------------------------------
+
+void Engine::setTimeScale(double scale) {
+    if (!(scale >= 0)) scale = 0;
+    if (scale == time_.timeScale_) return;
+    time_.timeScale_ = scale;
+    trace_.event("timescale").real("value", scale);
+}
+
+void Engine::setMasterVolume(float volume) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (volume == masterVolume_) return;
+    masterVolume_ = volume;
+    trace_.event("volume").realf("value", volume);
+}
+
+void Engine::setQualityLevel(int level, bool applyExpensiveChanges) {
+    qualityLevel_ = level;
+    trace_.event("quality").num("value", level).flag("apply_expensive", applyExpensiveChanges);
+}
+
+void Engine::quit() {
+    if (quit_) return;
+    quit_ = true;
+    trace_.event("quit");
+}
+
+bool Engine::openUrl(std::string_view url) {
+    if (!isOpenableUrl(url)) {
+        log_.error("refusing to open \"" + std::string(url) + "\": only http and https links");
+        return false;
+    }
+    trace_.event("open_url").str("url", url);
+    return platform_.openUrl(url);
+}
+
+// Frame -----------------------------------------------------------------------------------------
+
+void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+double Engine::fixedStepFraction() const {
+    return static_cast<double>(fixedAccumulator_) /
+           static_cast<double>(secondsToTicks(kFixedStep));
+}
+
+void Engine::reportHookError(Component& c, const char* hook, const char* what) {
+    log_.error(c.typeName_ + "." + hook + " on " + c.object_->name() + ": " + what);
+}
+
+void Engine::traceActive(const SceneObject& object) {
+    if (!trace_.isOpen()) return;
+    trace_.event("active").str("obj", object.name_).str("path", object.path()).flag("value",
+                                                                                  object.active_);
+}
+
+void Engine::traceEnabled(const Component& c) {
+    if (!trace_.isOpen()) return;
+    trace_.event("enabled")
+        .str("obj", c.object_->name())
+        .str("component", c.typeName_)
+        .flag("value", c.enabled_);
+}
+
+void Engine::frame(Ticks realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    ++time_.frame_;
+    clock_.frame = time_.frame_;
+
+    applySceneLoad();
+    mainThread_.drain([this](const char* what) { log_.error(std::string("main-thread work: ") + what); });
+
+    time_.realDelta_ = realDelta;
+    time_.scaledDelta_ = time_.timeScale_ == 1.0
+                             ? realDelta
+                             : static_cast<Ticks>(std::llround(static_cast<double>(realDelta) *
+                                                               time_.timeScale_));
+    time_.real_ += time_.realDelta_;
+    time_.scaled_ += time_.scaledDelta_;
+    clock_.real = time_.real_;
+    clock_.scaled = time_.scaled_;
+
+    if (!pendingStart_.empty()) {
+        auto starting = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (auto& r : starting) {
+            Component* c = r.get();
+            if (!c || c->started_ || !c->effective_ || c->destroyed_) continue;
+            c->started_ = true;
+            guarded(*c, "onStart", [&] { c->onStart(); });
+        }
+    }
+
+    const Ticks step = secondsToTicks(kFixedStep);
+    fixedAccumulator_ += time_.scaledDelta_;
+    int steps = 0;
+    while (fixedAccumulator_ >= step && steps < kMaxFixedStepsPerFrame) {
+        for (auto* system : systems_) system->fixedStep(kFixedStep);
+        for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->effective_ && !c->destroyed_)
+                guarded(*c, "onFixedUpdate", [&] { c->onFixedUpdate(); });
+        }
+        fixedAccumulator_ -= step;
+        ++steps;
+    }
+    if (steps == kMaxFixedStepsPerFrame && fixedAccumulator_ >= step) fixedAccumulator_ = 0;
+
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->effective_ && !c->destroyed_)
+            guarded(*c, "onUpdate", [&] { c->onUpdate(); });
+    }
+    sequences_.resumeDue();
+    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->effective_ && !c->destroyed_)
+            guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
+    }
+    for (auto* system : systems_) system->lateFrame();
+    if (onRender) onRender();
+    destroyPending();
+}
+
+}  // namespace vr

@@ -1,0 +1,204 @@
+#include <thread>
+
+#include "tests/engine/engine_fixture.hpp"
+
+namespace vr::testing {
+namespace {
+
+/// Records every lifecycle hook as "<name>.<hook>".
+struct Recorder : Component {
+    std::vector<std::string>* events;
+    std::string id;
+    Recorder(std::vector<std::string>* e, std::string name) : events(e), id(std::move(name)) {}
+    void onCreate() override { events->push_back(id + ".create"); }
+    void onEnable() override { events->push_back(id + ".enable"); }
+    void onStart() override { events->push_back(id + ".start"); }
+    void onUpdate() override { events->push_back(id + ".update"); }
+    void onDisable() override { events->push_back(id + ".disable"); }
+    void onDestroy() override { events->push_back(id + ".destroy"); }
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(EngineTest, LifecycleRunsInOrderAndFollowsParentActivation) {
+    SceneObject& parent = engine.createObject("parent");
+    SceneObject& child = engine.createObject("child", &parent);
+    child.addComponent<Recorder>(&ev, "c");
+    EXPECT_EQ(ev, (Events{"c.create", "c.enable"}));
+
+    step();
+    EXPECT_EQ(ev, (Events{"c.create", "c.enable", "c.start", "c.update"}));
+
+    ev.clear();
+    parent.setActive(false);
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    step();
+    EXPECT_EQ(ev, (Events{"c.disable"}));
+
+    ev.clear();
+    parent.setActive(true);
+    step();
+    EXPECT_EQ(ev, (Events{"c.enable", "c.update"}));  // created and started only once
+
+    ev.clear();
+    engine.destroy(parent);
+    EXPECT_FALSE(ev.size());  // not before the frame ends
+    step();
+    EXPECT_EQ(ev, (Events{"c.update", "c.disable", "c.destroy"}));
+}
+
+TEST_F(EngineTest, InactiveObjectIsCreatedOnlyWhenFirstActive) {
+    SceneObject& o = engine.createObject("o");
+    o.setActive(false);
+    auto& r = o.addComponent<Recorder>(&ev, "r");
+    r.setEnabled(false);
+    step();
+    EXPECT_TRUE(ev.empty());
+    o.setActive(true);
+    EXPECT_EQ(ev, (Events{"r.create"}));  // created even though disabled; not enabled
+    r.setEnabled(true);
+    step();
+    EXPECT_EQ(ev, (Events{"r.create", "r.enable", "r.start", "r.update"}));
+}
+
+TEST_F(EngineTest, DisabledComponentGetsNoUpdates) {
+    auto& r = engine.createObject("o").addComponent<Recorder>(&ev, "r");
+    step();
+    r.setEnabled(false);
+    ev.clear();
+    step(3);
+    EXPECT_TRUE(ev.empty());
+}
+
+TEST_F(EngineTest, RefsReadAbsentAfterDestruction) {
+    SceneObject& o = engine.createObject("o");
+    auto& r = o.addComponent<Recorder>(&ev, "r");
+    Ref<SceneObject> objectRef = o.ref();
+    Ref<Recorder> componentRef = r.ref<Recorder>();
+    Ref<Component> baseRef = componentRef;
+    engine.destroy(o);
+    EXPECT_TRUE(objectRef);  // still there until the frame ends
+    step();
+    EXPECT_FALSE(objectRef);
+    EXPECT_EQ(componentRef.get(), nullptr);
+    EXPECT_FALSE(baseRef);
+    EXPECT_THROW(componentRef->id, AbsentReference);
+}
+
+struct CallsThroughAbsent : Component {
+    Ref<SceneObject> target;
+    bool after = false;
+    void onUpdate() override {
+        target->setActive(false);
+        after = true;
+    }
+};
+
+TEST_F(EngineTest, CallThroughAbsentRefIsLoggedNotFatal) {
+    LogCapture capture(log);
+    auto& c = engine.createObject("caller").addComponent<CallsThroughAbsent>();
+    step(2);
+    EXPECT_FALSE(c.after);
+    EXPECT_TRUE(capture.contains("CallsThroughAbsent.onUpdate on caller: call through an absent "
+                                 "reference to SceneObject"));
+}
+
+TEST_F(EngineTest, SceneLoadAppliesNextFrameAndKeepsKeptAliveObjects) {
+    engine.registerScene(0, "first", [&](Engine& e) {
+        SceneObject& keeper = e.createObject("keeper");
+        keeper.addComponent<Recorder>(&ev, "keeper");
+        e.keepAlive(keeper);
+        e.createObject("plain").addComponent<Recorder>(&ev, "plain");
+    });
+    engine.registerScene(1, "second",
+                         [&](Engine& e) { e.createObject("fresh").addComponent<Recorder>(&ev, "fresh"); });
+    engine.loadScene(0);
+    EXPECT_TRUE(ev.empty());  // not yet
+    step();
+    EXPECT_EQ(engine.activeSceneIndex(), 0);
+    // The lifecycle runs after the whole scene is built.
+    EXPECT_EQ(ev, (Events{"keeper.create", "keeper.enable", "plain.create", "plain.enable",
+                          "keeper.start", "plain.start", "keeper.update", "plain.update"}));
+
+    ev.clear();
+    engine.loadScene("second");
+    EXPECT_NE(engine.find("plain"), nullptr);
+    step();
+    EXPECT_EQ(engine.activeSceneName(), "second");
+    EXPECT_EQ(engine.find("plain"), nullptr);
+    EXPECT_NE(engine.find("keeper"), nullptr);
+    EXPECT_EQ(ev, (Events{"plain.disable", "plain.destroy", "fresh.create", "fresh.enable",
+                          "fresh.start", "keeper.update", "fresh.update"}));
+}
+
+TEST_F(EngineTest, UnknownSceneIsLoggedAndIgnored) {
+    LogCapture capture(log);
+    engine.loadScene("nowhere");
+    engine.loadScene(7);
+    step();
+    EXPECT_EQ(engine.activeSceneIndex(), -1);
+    EXPECT_TRUE(capture.contains("no scene named \"nowhere\""));
+    EXPECT_TRUE(capture.contains("no scene with build index 7"));
+}
+
+TEST_F(EngineTest, MainThreadQueueRunsPostedWorkAtFrameStart) {
+    std::vector<int> seen;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) engine.mainThread().post([&seen, i] { seen.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty());
+    step();
+    ASSERT_EQ(seen.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST_F(EngineTest, ClockIsExactAndTimeScaleOnlyScalesGameTime) {
+    step(210);
+    EXPECT_EQ(engine.time().scaledTicks(), secondsToTicks(3.5));
+    engine.setTimeScale(0);
+    step(60);
+    EXPECT_EQ(engine.time().scaledTicks(), secondsToTicks(3.5));
+    EXPECT_EQ(engine.time().realTicks(), secondsToTicks(4.5));
+    EXPECT_EQ(engine.time().frameCount(), 270u);
+}
+
+struct FixedCounter : Component {
+    int steps = 0;
+    void onFixedUpdate() override { ++steps; }
+};
+
+TEST_F(EngineTest, FixedStepsFollowScaledTime) {
+    auto& c = engine.createObject("o").addComponent<FixedCounter>();
+    step(60);  // one second: 50 steps of 0.02 s (the first frame only starts the component)
+    EXPECT_GE(c.steps, 49);
+    EXPECT_LE(c.steps, 50);
+    engine.setTimeScale(0);
+    int before = c.steps;
+    step(60);
+    EXPECT_EQ(c.steps, before);
+}
+
+TEST(Random, RangesIncludeBothBoundsAndStayInside) {
+    Random random(7);
+    bool sawLo = false, sawHi = false;
+    for (int i = 0; i < 200000; ++i) {
+        float f = random.range(0.0f, 1.0f);
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LE(f, 1.0f);
+        int k = random.index(3);
+        ASSERT_GE(k, 0);
+        ASSERT_LT(k, 3);
+        sawLo |= k == 0;
+        sawHi |= k == 2;
+    }
+    EXPECT_TRUE(sawLo && sawHi);
+    EXPECT_EQ(random.index(0), 0);
+    EXPECT_EQ(random.range(5.0f, 5.0f), 5.0f);
+    Random a(42), b(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(-3.0f, 9.0f), b.range(-3.0f, 9.0f));
+}
+
+}  // namespace
+}  // namespace vr::testing
