@@ -13,17 +13,22 @@ namespace {
 
 constexpr double kDefaultMaxSeconds = 60.0;
 
+/// Opens the player's settings store in the data folder; false (after a logged line) if there is
+/// no usable folder.
+bool openStore(const Options& options, vr::Log& log, vr::SettingsStore& settings) {
+    auto dataDir = vr::resolveDataDir(options.dataDir, log);
+    if (!dataDir) return false;
+    settings.open(*dataDir / "settings.db");
+    return true;
+}
+
 }  // namespace
 
 int runHeadless(const Options& options) {
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
-
-    auto dataDir = vr::resolveDataDir(options.dataDir, log);
-    if (!dataDir) return 1;
-
     vr::SettingsStore settings(log);
-    settings.open(*dataDir / "settings.db");
+    if (!openStore(options, log, settings)) return 1;
 
     vr::SettablePlatformServices platform;
     platform.memoryMb = options.memoryMb;
@@ -59,10 +64,8 @@ int runHeadless(const Options& options) {
 int printSettings(const Options& options) {
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
-    auto dataDir = vr::resolveDataDir(options.dataDir, log);
-    if (!dataDir) return 1;
     vr::SettingsStore settings(log);
-    settings.open(*dataDir / "settings.db");
+    if (!openStore(options, log, settings)) return 1;
     for (const auto& entry : settings.entries()) {
         std::printf("%s\t%s\t%s\n", entry.key.c_str(),
                     std::string(vr::settingTypeName(entry.type())).c_str(),

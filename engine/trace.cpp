@@ -49,29 +49,26 @@ TraceEvent& TraceEvent::num(std::string_view k, std::int64_t value) {
     return *this;
 }
 
-TraceEvent& TraceEvent::real(std::string_view k, double value) {
-    if (!trace_) return *this;
+void TraceEvent::shortest(std::string_view k, double value, bool single) {
+    if (!trace_) return;
     key(k);
     if (!std::isfinite(value)) {
         line_ += "null";
-        return *this;
+        return;
     }
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value))
+                            : std::to_chars(buf, buf + sizeof buf, value);
     line_.append(buf, end);
+}
+
+TraceEvent& TraceEvent::real(std::string_view k, double value) {
+    shortest(k, value, false);
     return *this;
 }
 
 TraceEvent& TraceEvent::realf(std::string_view k, float value) {
-    if (!trace_) return *this;
-    key(k);
-    if (!std::isfinite(value)) {
-        line_ += "null";
-        return *this;
-    }
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    line_.append(buf, end);
+    shortest(k, value, true);
     return *this;
 }
 

@@ -35,6 +35,7 @@ private:
     friend class Trace;
     TraceEvent(Trace* trace, std::string_view kind);
     void key(std::string_view k);
+    void shortest(std::string_view k, double value, bool single);
     Trace* trace_;
     std::string line_;
 };
