@@ -245,7 +245,7 @@ void Engine::applySceneLoad() {
     if (pendingScene_ < 0) return;
     int index = pendingScene_;
     pendingScene_ = -1;
-    for (auto* system : systems_) system->sceneUnloading();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloading();
     for (auto* root : roots())
         if (!root->keptAlive_) destroyNow(*root);
     removeDead();
@@ -366,7 +366,8 @@ void Engine::frame(Ticks realDelta) {
     fixedAccumulator_ += time_.scaledDelta_;
     int steps = 0;
     while (fixedAccumulator_ >= step && steps < kMaxFixedStepsPerFrame) {
-        for (auto* system : systems_) system->fixedStep(kFixedStep);
+        // By index: a hook may bring a new world piece into use and grow the list.
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(kFixedStep);
         for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
             Component* c = components_[i];
             if (c->started_ && c->effective_ && !c->destroyed_)
@@ -388,7 +389,7 @@ void Engine::frame(Ticks realDelta) {
         if (c->started_ && c->effective_ && !c->destroyed_)
             guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
     }
-    for (auto* system : systems_) system->lateFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateFrame();
     if (onRender) onRender();
     destroyPending();
 }

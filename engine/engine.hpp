@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/main_thread_queue.hpp"
 #include "engine/random.hpp"
@@ -59,6 +60,21 @@ public:
     Trace& trace() { return trace_; }
     MainThreadQueue& mainThread() { return mainThread_; }
     SequenceScheduler& sequences() { return sequences_; }
+    InputState& input() { return input_; }
+
+    /// The engine's world piece of type T (physics, audio, UI, render state ...), created on first
+    /// use with T(Engine&) and taking part in the frame as a system from then on.
+    template <class T>
+        requires std::is_base_of_v<EngineSystem, T>
+    T& world() {
+        for (auto& w : worlds_)
+            if (auto* t = dynamic_cast<T*>(w.get())) return *t;
+        auto piece = std::make_unique<T>(*this);
+        T& ref = *piece;
+        worlds_.push_back(std::move(piece));
+        systems_.push_back(&ref);
+        return ref;
+    }
 
     // Objects ---------------------------------------------------------------------------------
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -157,6 +173,8 @@ private:
     SequenceScheduler sequences_{clock_};
     Trace trace_;
     MainThreadQueue mainThread_;
+    InputState input_;
+    std::vector<std::unique_ptr<EngineSystem>> worlds_;  // outlive the objects; see ~Engine
     int traceLogSink_ = 0;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;

@@ -1,0 +1,99 @@
+// Physics: box volumes (triggers and solids) and bodies, stepped at the engine's fixed step.
+// Trigger enter and leave are gathered during a step and delivered after it, to the components
+// of both the zone's object and the body's object, so handlers may move, disable or destroy.
+//
+// A trigger zone reports a body when any volume carried by that body (solid or trigger, other
+// than the zone itself) overlaps it; touching counts. A zone carried by a body never reports
+// that body. Each (zone, volume) pair enters once and leaves once; the zone's object is told
+// with the volume, the volume's object and its body's object are told with the zone, and the
+// trace gets a "trigger" line. A volume that is disabled, deactivated or destroyed goes silent:
+// no leave, and nothing still queued in the same delivery. Every live component of an active
+// object is told, enabled or not.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/component.hpp"
+#include "engine/engine.hpp"
+#include "engine/math.hpp"
+
+namespace vr {
+
+class Body;
+class PhysicsWorld;
+
+/// An oriented box on a scene object, moving with the object's world pose. A trigger reports
+/// bodies entering and leaving it; a solid (not a trigger, carried by no dynamic body) stops
+/// dynamic bodies in the ground plane. A solid whose top is within 0.25 m of a body's base is
+/// ground the body drives over, not a wall.
+class BoxVolume : public Component {
+public:
+    Vec3 center{};       // metres, in the object's local space
+    Vec3 size{1, 1, 1};  // metres, full extents, scaled by the object's scale
+    bool isTrigger = false;
+
+    /// The body this volume moves with: its own object's or the nearest one above it that is
+    /// active and enabled; nullptr for a static volume.
+    Body* attachedBody() const;
+    Vec3 worldCenter() const;       // metres
+    Vec3 worldHalfExtents() const;  // metres, along the object's own axes
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    /// Calls a component's trigger hook; the hooks are protected, a volume may reach them.
+    static void callTriggerHook(Component& target, BoxVolume& other, bool enter);
+    int proxy_ = -1;  // the world's slot for this volume
+};
+
+/// A moving body. Dynamic bodies integrate their velocity each fixed step (damped first, then
+/// moved) and are pushed out of solid boxes in the x/z plane, losing the velocity into them;
+/// kinematic ones move only when their pose is set. Either kind triggers zones.
+class Body : public Component {
+public:
+    bool isKinematic = false;
+    float drag = 0.0f;          // linear damping, 1/s: v *= 1 / (1 + drag * dt) each step
+    float angularDrag = 0.05f;  // the same for the angular velocity
+    bool interpolate = false;   // the renderer shows a pose between the last two steps
+    Vec3 velocity{};            // m/s, world
+    Vec3 angularVelocity{};     // rad/s, world (the game turns about y)
+
+    /// Pose at the previous fixed step, for interpolation.
+    Vec3 previousPosition() const { return previousPosition_; }
+    Quat previousRotation() const { return previousRotation_; }
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    Vec3 previousPosition_{};
+    Quat previousRotation_{};
+    int slot_ = -1;  // the world's slot for this body while it is registered
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    void fixedStep(double seconds) override;
+    void sceneUnloading() override;
+
+    // Registration, called by the components.
+    void add(BoxVolume& volume);
+    void remove(BoxVolume& volume);
+    void add(Body& body);
+    void remove(Body& body);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vr
