@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
+#include "app/script.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -25,6 +26,16 @@ bool openStore(const Options& options, vr::Log& log, vr::SettingsStore& settings
 }  // namespace
 
 int runHeadless(const Options& options) {
+    std::optional<Script> script;
+    if (options.scriptPath) {
+        auto loaded = loadScript(*options.scriptPath);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 2;
+        }
+        script = std::move(std::get<Script>(loaded));
+    }
+
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
     vr::SettingsStore settings(log);
@@ -52,9 +63,12 @@ int runHeadless(const Options& options) {
     // Stops at whichever limit comes first; with none given, after a minute of play.
     const bool noLimit = !options.seconds && !options.frames;
     const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
+    std::optional<ScriptPlayer> player;
+    if (script) player.emplace(std::move(*script), engine);
     for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
         if (options.frames && n >= *options.frames) break;
         if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
+        if (player) player->beforeFrame();
         engine.frame(options.dt);
     }
     // Every write is already in the database; closing the store checkpoints it.

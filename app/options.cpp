@@ -55,6 +55,8 @@ Options:
   --offline          the network is unreachable
   --clock DATETIME   local start date and time, ISO 8601 (default 2026-01-01T12:00:00)
   --trace FILE       write one JSON object per line for every event ('-' for stdout)
+  --script FILE      play a script: lines of "<real seconds> press <button>" or
+                     "<real seconds> type <field> <text>"
   --help             show this help
 
   vanride settings   prints every stored key as key<TAB>type<TAB>value, sorted by key
@@ -89,7 +91,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
-                                              "--clock",    "--trace"};
+                                              "--clock",    "--trace",     "--script"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
         if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
@@ -126,6 +128,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             auto t = vr::LocalDateTime::parseIso(value);
             if (!t) return bad("a local date and time like 2026-12-30T08:00:00");
             o.clock = *t;
+        } else if (arg == "--script") {
+            if (value.empty()) return bad("a script file");
+            o.scriptPath = value;
         } else if (arg == "--trace") {
             if (value.empty()) return bad("a file name or '-'");
             o.tracePath = value;

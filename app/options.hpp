@@ -26,6 +26,7 @@ struct Options {
     bool offline = false;
     vr::LocalDateTime clock = *vr::LocalDateTime::fromFields(2026, 1, 1, 12, 0, 0);
     std::optional<std::string> tracePath;
+    std::optional<std::string> scriptPath;
 };
 
 struct ParseResult {

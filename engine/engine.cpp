@@ -320,13 +320,14 @@ void Engine::reportHookError(Component& c, const char* hook, const char* what) {
 }
 
 void Engine::traceActive(const SceneObject& object) {
-    if (!trace_.isOpen()) return;
+    // A scene's authored state is not an event; only changes once it runs are.
+    if (!trace_.isOpen() || !object.live_) return;
     trace_.event("active").str("obj", object.name_).str("path", object.path()).flag("value",
                                                                                   object.active_);
 }
 
 void Engine::traceEnabled(const Component& c) {
-    if (!trace_.isOpen()) return;
+    if (!trace_.isOpen() || !c.object_->live_) return;
     trace_.event("enabled")
         .str("obj", c.object_->name())
         .str("component", c.typeName_)

@@ -5,7 +5,10 @@
 namespace scenes {
 
 void registerAll(vr::Engine& engine) {
-    engine.registerScene(kStartScene, "Start", [](vr::Engine&) {});
+    engine.registerScene(kStartScene, "Start", buildStart);
+    engine.registerScene(kSplashScene, "Splash", buildSplash);
+    engine.registerScene(kMenuScene, "Van_menu", buildMenu);
+    engine.registerScene(kGameplayScene, "Van-gameplay", buildGameplay);
 }
 
 }  // namespace scenes

@@ -69,3 +69,52 @@ TEST(Options, FrameTimeIsExact) {
 }
 
 }  // namespace
+
+#include "app/script.hpp"
+
+namespace {
+
+TEST(Script, MalformedLinesNameTheFileAndLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc press Skip", "s.txt:1: expected a time in seconds first, got 'abc'"},
+        {"1 jump Skip", "s.txt:1: unknown step 'jump' (press, type)"},
+        {"# note\n\n2 press", "s.txt:3: press needs a button name"},
+        {"1 press a b", "s.txt:1: press takes one name, got extra 'b'"},
+        {"-1 press a", "s.txt:1: expected a time in seconds first, got '-1'"},
+    };
+    for (auto [text, error] : cases) {
+        auto parsed = app::parseScript("s.txt", text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+        EXPECT_EQ(std::get<std::string>(parsed), error);
+    }
+    auto ok = app::parseScript("s.txt", "2 press b\n1 type username Ada Lee\n");
+    auto& steps = std::get<app::Script>(ok).steps;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].text, "Ada Lee");
+    EXPECT_EQ(steps[1].line, 1);
+}
+
+TEST(Headless, ScriptRunsOnAndReportsBadPressesWithTheirLine) {
+    auto dir = std::filesystem::path(testing::TempDir()) / "headless_script";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream script(dir / "run.txt");
+        script << "12.8 press close_privacypnl\n13 press nosuch\n13.2 press lvlbuttons3\n"
+                  "13.4 press Play_van\n13.6 press selectlvl\n13.8 press lvlbuttons0\n"
+                  "14 press selectlvl\n";
+    }
+    auto trace = dir / "trace.jsonl";
+    ASSERT_EQ(app::runHeadless(parse({"--headless", "--seconds", "18.5", "--data-dir",
+                                      (dir / "data").string(), "--script", (dir / "run.txt").string(),
+                                      "--trace", trace.string()})),
+              0);
+    std::string text = readFile(trace);
+    EXPECT_NE(text.find("run.txt:2: no button named 'nosuch'"), std::string::npos);
+    EXPECT_NE(text.find("run.txt:3: button 'lvlbuttons3' is inactive or disabled"), std::string::npos);
+    EXPECT_NE(text.find("run.txt:5: button 'selectlvl' is not interactable"), std::string::npos);
+    EXPECT_NE(text.find(R"("ev":"click","obj":"lvlbuttons0","op":"Select_vanlvl")"), std::string::npos);
+    EXPECT_NE(text.find(R"("ev":"scene","name":"Van-gameplay")"), std::string::npos);
+}
+
+}  // namespace

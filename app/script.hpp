@@ -1,0 +1,59 @@
+// Scripts for the headless runner: one step a line, "<real seconds> <verb> <arguments>".
+//
+//   3.5 press Skip            press a button by object name or bound operation name
+//   4 type username Ada Lee   type text into a text field (the rest of the line)
+//   # comments and blank lines are ignored
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/time.hpp"
+
+namespace app {
+
+struct ScriptStep {
+    enum class Verb { Press, Type };
+    vr::Ticks at = 0;  // real time
+    Verb verb = Verb::Press;
+    std::string target;
+    std::string text;
+    int line = 0;
+};
+
+struct Script {
+    std::string name;  // the file, for error lines
+    std::vector<ScriptStep> steps;  // in time order; equal times keep file order
+};
+
+/// Parses a script; on a malformed line returns the error "FILE:LINE: what" instead.
+std::variant<Script, std::string> parseScript(const std::string& name, const std::string& text);
+std::variant<Script, std::string> loadScript(const std::string& path);
+
+}  // namespace app
+
+namespace vr {
+class Engine;
+}
+
+namespace app {
+
+/// Plays a script's steps into a running engine, each once its real time has come.
+class ScriptPlayer {
+public:
+    ScriptPlayer(Script script, vr::Engine& engine) : script_(std::move(script)), engine_(engine) {}
+    /// Runs the due steps; call before each frame.
+    void beforeFrame();
+    bool finished() const { return next_ >= script_.steps.size(); }
+
+private:
+    void run(const ScriptStep& step);
+    void fail(const ScriptStep& step, const std::string& what);
+
+    Script script_;
+    vr::Engine& engine_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace app
