@@ -6,6 +6,10 @@
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
+#include "platform/ads_sdk/sandbox_config.hpp"
+#include "platform/app_services/app_services.hpp"
 #include "app/script.hpp"
 #include "scenes/scenes.hpp"
 
@@ -14,13 +18,13 @@ namespace {
 
 constexpr double kDefaultMaxSeconds = 60.0;
 
-/// Opens the player's settings store in the data folder; false (after a logged line) if there is
-/// no usable folder.
-bool openStore(const Options& options, vr::Log& log, vr::SettingsStore& settings) {
+/// Opens the player's settings store in the data folder; the folder, or nothing (after a logged
+/// line) if there is no usable one.
+std::optional<std::filesystem::path> openStore(const Options& options, vr::Log& log,
+                                               vr::SettingsStore& settings) {
     auto dataDir = vr::resolveDataDir(options.dataDir, log);
-    if (!dataDir) return false;
-    settings.open(*dataDir / "settings.db");
-    return true;
+    if (dataDir) settings.open(*dataDir / "settings.db");
+    return dataDir;
 }
 
 }  // namespace
@@ -36,10 +40,21 @@ int runHeadless(const Options& options) {
         script = std::move(std::get<Script>(loaded));
     }
 
+    std::optional<vr::ads::SandboxConfig> adsConfig;
+    if (options.adsConfigPath) {
+        auto loaded = vr::ads::loadSandboxConfig(*options.adsConfigPath);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "vanride: --ads-config: %s\n", error->c_str());
+            return 2;
+        }
+        adsConfig = std::move(std::get<vr::ads::SandboxConfig>(loaded));
+    }
+
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
     vr::SettingsStore settings(log);
-    if (!openStore(options, log, settings)) return 1;
+    auto dataDir = openStore(options, log, settings);
+    if (!dataDir) return 1;
 
     vr::SettablePlatformServices platform;
     platform.memoryMb = options.memoryMb;
@@ -57,6 +72,11 @@ int runHeadless(const Options& options) {
         }
     }
 
+    auto& services = engine.world<vr::appservices::AppServicesSandbox>();
+    services.setDependencyOutcome(options.analyticsStatus);
+    services.openEventLog(*dataDir);
+    if (adsConfig) engine.world<vr::ads::AdsSandbox>().configure(std::move(*adsConfig));
+
     scenes::registerAll(engine);
     engine.loadScene(scenes::kStartScene);
 
@@ -70,6 +90,11 @@ int runHeadless(const Options& options) {
         if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
         if (player) player->beforeFrame();
         engine.frame(options.dt);
+        // The start scene has brought the services up and asked for the splash: go to the level.
+        if (options.level && n == 0) {
+            game::Menu_manager::VanLevels = *options.level;
+            engine.loadScene("Van-gameplay");
+        }
     }
     // Every write is already in the database; closing the store checkpoints it.
     return 0;

@@ -55,6 +55,10 @@ Options:
   --offline          the network is unreachable
   --clock DATETIME   local start date and time, ISO 8601 (default 2026-01-01T12:00:00)
   --trace FILE       write one JSON object per line for every event ('-' for stdout)
+  --analytics-status STATUS
+                     outcome of the app-services dependency check (default available)
+  --ads-config FILE  sandbox ad network behaviour (fill, latency, errors, consent), JSON
+  --level N          start level N (1 to 5) straight from the start scene, past splash and menu
   --script FILE      play a script: lines of "<real seconds> press <button>" or
                      "<real seconds> type <field> <text>"
   --help             show this help
@@ -91,7 +95,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
-                                              "--clock",    "--trace",     "--script"};
+                                              "--clock",    "--trace",     "--script",
+                                              "--analytics-status", "--ads-config", "--level"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
         if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
@@ -128,6 +133,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             auto t = vr::LocalDateTime::parseIso(value);
             if (!t) return bad("a local date and time like 2026-12-30T08:00:00");
             o.clock = *t;
+        } else if (arg == "--analytics-status") {
+            auto status = vr::appservices::parseDependencyStatus(value);
+            if (!status) return bad("one of " + vr::appservices::dependencyStatusOptions());
+            o.analyticsStatus = *status;
+        } else if (arg == "--ads-config") {
+            if (value.empty()) return bad("a JSON file");
+            o.adsConfigPath = value;
+        } else if (arg == "--level") {
+            auto n = parseInteger<int>(value);
+            if (!n || *n < 1 || *n > 5) return bad("a level from 1 to 5");
+            o.level = *n - 1;
         } else if (arg == "--script") {
             if (value.empty()) return bad("a script file");
             o.scriptPath = value;

@@ -9,6 +9,7 @@
 
 #include "engine/date_time.hpp"
 #include "engine/time.hpp"
+#include "platform/app_services/dependency_status.hpp"
 
 namespace app {
 
@@ -27,6 +28,9 @@ struct Options {
     vr::LocalDateTime clock = *vr::LocalDateTime::fromFields(2026, 1, 1, 12, 0, 0);
     std::optional<std::string> tracePath;
     std::optional<std::string> scriptPath;
+    vr::appservices::DependencyStatus analyticsStatus = vr::appservices::DependencyStatus::Available;
+    std::optional<std::string> adsConfigPath;
+    std::optional<int> level;  // 0-based; straight to the gameplay scene
 };
 
 struct ParseResult {

@@ -58,8 +58,21 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
             step.target = std::string(nextWord(rest));
             if (step.target.empty()) return where + "type needs a field name and text";
             step.text = std::string(trim(rest));
+        } else if (verb == "drive") {
+            step.verb = ScriptStep::Verb::Drive;
+            float values[2];
+            for (float& v : values) {
+                std::string_view word = nextWord(rest);
+                auto [p, e] = std::from_chars(word.data(), word.data() + word.size(), v);
+                if (word.empty() || e != std::errc() || p != word.data() + word.size() ||
+                    !(v >= -1 && v <= 1))
+                    return where + "drive needs a throttle and a steering value in -1..1, got '" +
+                           std::string(word) + "'";
+            }
+            step.throttle = values[0];
+            step.steer = values[1];
         } else {
-            return where + "unknown step '" + std::string(verb) + "' (press, type)";
+            return where + "unknown step '" + std::string(verb) + "' (press, type, drive)";
         }
         script.steps.push_back(std::move(step));
     }
@@ -102,6 +115,13 @@ void ScriptPlayer::run(const ScriptStep& step) {
                 fail(step, "button '" + step.target + "' is inactive or disabled");
             else if (result == vr::PressResult::NotInteractable)
                 fail(step, "button '" + step.target + "' is not interactable");
+            break;
+        }
+        case ScriptStep::Verb::Drive: {
+            auto& input = engine_.input();
+            input.throttle = step.throttle > 0 ? step.throttle : 0;
+            input.brake = step.throttle < 0 ? -step.throttle : 0;
+            input.steer = step.steer;
             break;
         }
         case ScriptStep::Verb::Type: {

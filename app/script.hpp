@@ -2,6 +2,7 @@
 //
 //   3.5 press Skip            press a button by object name or bound operation name
 //   4 type username Ada Lee   type text into a text field (the rest of the line)
+//   60 drive 1 -0.3           throttle (-1..1, below 0 brakes) and steering (-1..1, right +)
 //   # comments and blank lines are ignored
 #pragma once
 
@@ -14,11 +15,12 @@
 namespace app {
 
 struct ScriptStep {
-    enum class Verb { Press, Type };
+    enum class Verb { Press, Type, Drive };
     vr::Ticks at = 0;  // real time
     Verb verb = Verb::Press;
     std::string target;
     std::string text;
+    float throttle = 0, steer = 0;
     int line = 0;
 };
 
