@@ -1,15 +1,18 @@
 #include "app/headless.hpp"
 
 #include <cstdio>
+#include <iostream>
 
 #include "engine/data_dir.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
+#include "game/ads/admob_manager.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/ads_sdk/sandbox_config.hpp"
 #include "platform/app_services/app_services.hpp"
+#include "app/autoplay.hpp"
 #include "app/script.hpp"
 #include "scenes/scenes.hpp"
 
@@ -61,6 +64,9 @@ int runHeadless(const Options& options) {
     platform.reachable = !options.offline;
     platform.clockStart = options.clock;
 
+    // The ad SDK's initialisation state lives as long as the process; each run is a fresh app.
+    game::AdmobManager::_isInitialized.reset();
+    game::Menu_manager::VanLevels = 0;
     vr::Engine engine(log, settings, platform, options.seed);
     platform.elapsedSeconds = [&engine] { return engine.time().realTime(); };
     if (options.tracePath) {
@@ -80,24 +86,39 @@ int runHeadless(const Options& options) {
     scenes::registerAll(engine);
     engine.loadScene(scenes::kStartScene);
 
-    // Stops at whichever limit comes first; with none given, after a minute of play.
-    const bool noLimit = !options.seconds && !options.frames;
+    // Stops at whichever limit comes first; with none given, after a minute of play (the pilot
+    // keeps its own limits and quits when it is done).
+    const bool noLimit = !options.seconds && !options.frames && !options.autoplay;
     const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
+    std::optional<AutoPilot> pilot;
+    auto startPilot = [&](int level) {
+        pilot.emplace(engine, AutoPilotOptions{level, options.autoplayWatchIntro, &std::cout});
+    };
+    if (options.autoplay) startPilot(options.level.value_or(0));
     std::optional<ScriptPlayer> player;
-    if (script) player.emplace(std::move(*script), engine);
+    if (script)
+        player.emplace(std::move(*script), engine, [&](bool on) {
+            if (on) {
+                if (!pilot) startPilot(game::Menu_manager::VanLevels);
+            } else if (pilot) {
+                pilot->releaseControls();
+                pilot.reset();
+            }
+        });
     for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
         if (options.frames && n >= *options.frames) break;
         if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
         if (player) player->beforeFrame();
+        if (pilot) pilot->beforeFrame();
         engine.frame(options.dt);
         // The start scene has brought the services up and asked for the splash: go to the level.
-        if (options.level && n == 0) {
+        if (options.level && !options.autoplay && n == 0) {
             game::Menu_manager::VanLevels = *options.level;
             engine.loadScene("Van-gameplay");
         }
     }
     // Every write is already in the database; closing the store checkpoints it.
-    return 0;
+    return pilot ? pilot->exitStatus() : 0;
 }
 
 int printSettings(const Options& options) {

@@ -58,7 +58,12 @@ Options:
   --analytics-status STATUS
                      outcome of the app-services dependency check (default available)
   --ads-config FILE  sandbox ad network behaviour (fill, latency, errors, consent), JSON
-  --level N          start level N (1 to 5) straight from the start scene, past splash and menu
+  --autoplay         a built-in pilot plays every mission from the menu on, then quits;
+                     exit status 1 if a level could not be finished
+  --autoplay-watch-intro
+                     the pilot watches the introductions instead of skipping them
+  --level N          start level N (1 to 5) straight from the start scene, past splash and
+                     menu; with --autoplay, the pilot's first level
   --script FILE      play a script: lines of "<real seconds> press <button>" or
                      "<real seconds> type <field> <text>"
   --help             show this help
@@ -91,6 +96,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--offline") {
             o.offline = true;
+            continue;
+        }
+        if (arg == "--autoplay") {
+            o.autoplay = true;
+            continue;
+        }
+        if (arg == "--autoplay-watch-intro") {
+            o.autoplay = o.autoplayWatchIntro = true;
             continue;
         }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",

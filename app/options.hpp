@@ -30,7 +30,9 @@ struct Options {
     std::optional<std::string> scriptPath;
     vr::appservices::DependencyStatus analyticsStatus = vr::appservices::DependencyStatus::Available;
     std::optional<std::string> adsConfigPath;
-    std::optional<int> level;  // 0-based; straight to the gameplay scene
+    std::optional<int> level;  // 0-based; straight to the gameplay scene, or the pilot's first
+    bool autoplay = false;
+    bool autoplayWatchIntro = false;
 };
 
 struct ParseResult {

@@ -71,8 +71,14 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
             }
             step.throttle = values[0];
             step.steer = values[1];
+        } else if (verb == "autopilot") {
+            step.verb = ScriptStep::Verb::Autopilot;
+            std::string_view mode = nextWord(rest);
+            if (mode != "on" && mode != "off")
+                return where + "autopilot takes on or off, got '" + std::string(mode) + "'";
+            step.on = mode == "on";
         } else {
-            return where + "unknown step '" + std::string(verb) + "' (press, type, drive)";
+            return where + "unknown step '" + std::string(verb) + "' (press, type, drive, autopilot)";
         }
         script.steps.push_back(std::move(step));
     }
@@ -124,6 +130,9 @@ void ScriptPlayer::run(const ScriptStep& step) {
             input.steer = step.steer;
             break;
         }
+        case ScriptStep::Verb::Autopilot:
+            if (autopilot_) autopilot_(step.on);
+            break;
         case ScriptStep::Verb::Type: {
             vr::TextField* field = nullptr;
             for (auto& o : engine_.objects())

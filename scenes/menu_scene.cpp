@@ -4,6 +4,8 @@
 #include "engine/settings_store.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "game/shell/user_info.hpp"
+#include "scenes/ads_services.hpp"
+#include "scenes/rewards_panels.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -194,6 +196,9 @@ void buildMenu(vr::Engine& e) {
     scenes::also(exit, "Ad_exitpnl", &menu, &game::Menu_manager::Ad_exitpnl);
 
     buildProfileScreen(e, canvas, info, homepnl, badge);
+    buildRewardPanels(e, canvas, homepnl);
+
+    buildAdTestPanel(e, canvas);
 
     menu.homepnl = homepnl.ref();
     menu.modepnl = modepnl.ref();

@@ -5,6 +5,8 @@
 #include "game/services/firebase_initializer.hpp"
 #include "game/services/firebase_remote_config_handler.hpp"
 #include "game/shell/scene_load.hpp"
+#include "scenes/ads_services.hpp"
+#include "scenes/alert_dialog.hpp"
 #include "scenes/scenes.hpp"
 
 namespace scenes {
@@ -17,6 +19,8 @@ void buildStart(vr::Engine& e) {
     plugins.addComponent<game::FireBaseInitializer>();
     plugins.addComponent<game::FirebaseAnalyticsHandler>();
     plugins.addComponent<game::FirebaseRemoteConfigHandler>();
+    buildAdsServices(e, plugins);
+    buildAlertDialog(e);
 }
 
 }  // namespace scenes

@@ -77,7 +77,7 @@ namespace {
 TEST(Script, MalformedLinesNameTheFileAndLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc press Skip", "s.txt:1: expected a time in seconds first, got 'abc'"},
-        {"1 jump Skip", "s.txt:1: unknown step 'jump' (press, type, drive)"},
+        {"1 jump Skip", "s.txt:1: unknown step 'jump' (press, type, drive, autopilot)"},
         {"# note\n\n2 press", "s.txt:3: press needs a button name"},
         {"1 press a b", "s.txt:1: press takes one name, got extra 'b'"},
         {"1 drive 2 0", "s.txt:1: drive needs a throttle and a steering value in -1..1, got '2'"},

@@ -1,0 +1,380 @@
+#include "app/autoplay.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "engine/engine.hpp"
+#include "engine/physics.hpp"
+#include "engine/settings_store.hpp"
+#include "engine/ui.hpp"
+#include "game/gameplay/van_manager.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/motion/character_controller.hpp"
+#include "platform/vehicle/van_controller.hpp"
+#include "scenes/level_data.hpp"
+
+namespace app {
+namespace {
+
+// Driving: pure pursuit of a point ahead on the route, with speeds that leave room to slow
+// for the corners and the zone the van must roll into.
+constexpr float kCruise = 12.5f;         // m/s (45 km/h), under every top speed the zones set
+constexpr float kCornerSpeed = 5.5f;     // m/s at a right-angle corner
+constexpr float kZoneSpeed = 4.5f;       // m/s entering a pick or finish zone
+constexpr float kComfortBrake = 2.5f;    // m/s², what the speed plan allows for slowing down
+constexpr float kLookAheadMin = 6.0f;    // metres
+constexpr float kLookAheadMax = 12.0f;   // metres
+constexpr float kProgressBack = 5.0f;    // metres the progress search may look behind
+constexpr float kProgressAhead = 25.0f;  // and ahead
+
+const char* const kLevelScene = "Van-gameplay";
+const char* const kMenuScene = "Van_menu";
+
+bool shown(const vr::Ref<vr::SceneObject>& o) {
+    const vr::SceneObject* p = o.get();
+    return p && p->activeInHierarchy();
+}
+
+template <class T>
+T* part(const vr::Ref<vr::SceneObject>& o) {
+    vr::SceneObject* p = o.get();
+    return p ? p->getComponent<T>() : nullptr;
+}
+
+/// A pick-point or finish zone hides its marker (child 0) when the van has arrived.
+bool markerGone(const vr::Ref<vr::SceneObject>& zone) {
+    const vr::SceneObject* z = zone.get();
+    const vr::SceneObject* marker = z ? z->child(0) : nullptr;
+    return marker && !marker->activeSelf();
+}
+
+float wrapDegrees(float d) {
+    d = std::fmod(d + 180.0f, 360.0f);
+    if (d < 0) d += 360.0f;
+    return d - 180.0f;
+}
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", s);
+    return buf;
+}
+
+}  // namespace
+
+const char* AutoPilot::milestoneName(Milestone m) {
+    switch (m) {
+        case Milestone::None:
+            return "none";
+        case Milestone::IntroductionEnded:
+            return "introduction ended";
+        case Milestone::DriverSeated:
+            return "driver seated";
+        case Milestone::EngineStarted:
+            return "engine started";
+        case Milestone::PickPointReached:
+            return "pick point reached";
+        case Milestone::BoardingDone:
+            return "boarding done";
+        case Milestone::FinishReached:
+            return "finish reached";
+        case Milestone::CompletePanelShown:
+            return "complete panel shown";
+    }
+    return "?";
+}
+
+AutoPilot::AutoPilot(vr::Engine& engine, AutoPilotOptions options)
+    : engine_(engine), options_(options) {
+    options_.startLevel = std::clamp(options_.startLevel, 0, scenes::kLevelCount - 1);
+    nextLevel_ = options_.startLevel;
+    phaseStart_ = now();
+}
+
+double AutoPilot::now() const {
+    return engine_.time().time();
+}
+
+bool AutoPilot::press(const char* name) {
+    return engine_.world<vr::UiSystem>().press(name) == vr::PressResult::Clicked;
+}
+
+void AutoPilot::beforeFrame() {
+    if (phase_ == Phase::Done || engine_.sceneLoadPending()) return;
+    const std::string& scene = engine_.activeSceneName();
+    game::Van_manager* vm = scene == kLevelScene ? game::Van_manager::Instance.get() : nullptr;
+    if (vm && vm != manager_.get()) startLevel(*vm);
+
+    if (scene == kMenuScene && phase_ == Phase::Leaving) {
+        // Next on the last level comes back here.
+        finish();
+        return;
+    }
+    if (vm && phase_ != Phase::Menu && phase_ != Phase::Loading) {
+        inLevel(*vm);
+        return;
+    }
+    if (now() - phaseStart_ > options_.menuTimeLimit) {
+        fail("no level started within " + seconds(options_.menuTimeLimit) + " of play");
+        return;
+    }
+    if (scene == kMenuScene && phase_ == Phase::Menu) inMenu();
+}
+
+void AutoPilot::inMenu() {
+    // The first start shows the privacy note in place of the home panel.
+    if (engine_.find("privacypnl")) press("close_privacypnl");
+    if (engine_.find("homepnl")) press("Play_van");
+    press("Buttons");  // touch controls: the pilot steers with the steering input
+    const std::string button = "lvlbuttons" + std::to_string(nextLevel_);
+    if (!press(button.c_str())) {
+        // A level not unlocked yet: choose any level, then the one asked for.
+        press("lvlbuttons0");
+        game::Menu_manager::VanLevels = nextLevel_;
+    }
+    if (press("selectlvl")) {
+        phase_ = Phase::Loading;
+        phaseStart_ = now();
+    }
+}
+
+void AutoPilot::startLevel(game::Van_manager& vm) {
+    manager_ = vm.ref<game::Van_manager>();
+    finishZone_.reset();
+    level_ = game::Menu_manager::VanLevels;
+    levelStart_ = phaseStart_ = now();
+    last_ = Milestone::None;
+    progress_ = 0;
+    releaseControls();
+    phase_ = phaseFromScene(vm);
+    if (options_.out)
+        *options_.out << "autoplay: level " << level_
+                      << (phase_ == Phase::Introduction ? " started" : " taken over") << " at "
+                      << seconds(levelStart_) << "\n";
+    if (phase_ == Phase::Introduction && !options_.watchIntro) press("Skip");
+}
+
+AutoPilot::Phase AutoPilot::phaseFromScene(game::Van_manager& vm) {
+    const scenes::LevelData& data = scenes::level(level_);
+    const auto L = static_cast<std::size_t>(std::clamp(level_, 0, scenes::kLevelCount - 1));
+    auto element = [L](const std::vector<vr::Ref<vr::SceneObject>>& items) {
+        return L < items.size() ? items[L] : vr::Ref<vr::SceneObject>{};
+    };
+    if (vr::SceneObject* z = engine_.find("finish" + std::to_string(level_)))
+        finishZone_ = z->ref();
+    const auto* body = part<vr::Body>(vm.PlayerVan1);
+    const auto* van = part<vr::vehicle::VanController>(vm.PlayerVan1);
+    const vr::Vec3 at = vm.PlayerVan1 ? vm.PlayerVan1->position() : vr::Vec3{};
+
+    if (shown(vm.completepnl) || markerGone(finishZone_)) return Phase::Finishing;
+    if (shown(vm.sidedoor_closbtn) || shown(vm.backdoor_close) ||
+        shown(vm.btnz.size() > 1 ? vm.btnz[1] : nullptr))
+        return Phase::Boarding;
+    if (markerGone(element(vm.pickpoint))) {
+        if (body && body->isKinematic)
+            return shown(vm.btnz.empty() ? nullptr : vm.btnz[0]) ? Phase::AtPick : Phase::Releasing;
+        progress_ = scenes::routeProgress(data.route, at, data.pickAt, data.finishAt);
+        return Phase::DrivingToFinish;
+    }
+    if (van && van->engineRunning) {
+        progress_ = scenes::routeProgress(data.route, at, 0, data.pickAt);
+        return Phase::DrivingToPick;
+    }
+    if (shown(vm.startbtn)) return Phase::StartingEngine;
+    if (shown(element(vm.doorpoint))) return Phase::Walking;
+    return Phase::Introduction;
+}
+
+void AutoPilot::reach(Milestone m) {
+    last_ = m;
+    phaseStart_ = now();
+    if (options_.out)
+        *options_.out << "autoplay: level " << level_ << ": " << milestoneName(m) << " at "
+                      << seconds(now()) << " (+" << seconds(now() - levelStart_) << ")\n";
+}
+
+void AutoPilot::inLevel(game::Van_manager& vm) {
+    if (now() - levelStart_ > options_.levelTimeLimit) {
+        fail("not finished within " + seconds(options_.levelTimeLimit));
+        return;
+    }
+    const scenes::LevelData& data = scenes::level(level_);
+    const auto L = static_cast<std::size_t>(std::clamp(level_, 0, scenes::kLevelCount - 1));
+    auto element = [L](const std::vector<vr::Ref<vr::SceneObject>>& items) {
+        return L < items.size() ? items[L] : vr::Ref<vr::SceneObject>{};
+    };
+
+    switch (phase_) {
+        case Phase::Introduction:
+            if (shown(element(vm.doorpoint))) {
+                reach(Milestone::IntroductionEnded);
+                phase_ = Phase::Walking;
+            }
+            break;
+        case Phase::Walking:
+            if (!data.driverAtWheel) {
+                auto* legs = part<vr::motion::CharacterController>(vm.thirdperson);
+                vr::SceneObject* door = element(vm.doorpoint).get();
+                if (legs && door && !legs->autopilotTarget)
+                    legs->autopilotTarget = door->position();
+            }
+            if (shown(vm.startbtn)) {
+                reach(Milestone::DriverSeated);
+                phase_ = Phase::StartingEngine;
+            }
+            break;
+        case Phase::StartingEngine: {
+            press("Start_engin");
+            auto* van = part<vr::vehicle::VanController>(vm.PlayerVan1);
+            if (van && van->engineRunning) {
+                reach(Milestone::EngineStarted);
+                phase_ = Phase::DrivingToPick;
+            }
+            break;
+        }
+        case Phase::DrivingToPick:
+            if (markerGone(element(vm.pickpoint))) {
+                releaseControls();
+                reach(Milestone::PickPointReached);
+                phase_ = Phase::AtPick;
+            } else {
+                drive(vm, data.pickAt);
+            }
+            break;
+        case Phase::AtPick:
+            // Looked for by sight first: a press searches every button of the scene.
+            if ((shown(vm.sidedoorbtn) || shown(vm.backdoor_forpick)) && press("Pickpasangr"))
+                phase_ = Phase::Boarding;
+            break;
+        case Phase::Boarding:
+            if ((shown(vm.sidedoor_closbtn) || shown(vm.backdoor_close)) && press("Closebtn")) {
+                reach(Milestone::BoardingDone);
+                phase_ = Phase::Releasing;
+            }
+            break;
+        case Phase::Releasing: {
+            auto* body = part<vr::Body>(vm.PlayerVan1);
+            if (body && !body->isKinematic) {
+                progress_ = data.pickAt;
+                phase_ = Phase::DrivingToFinish;
+            }
+            break;
+        }
+        case Phase::DrivingToFinish: {
+            if (!finishZone_)
+                if (vr::SceneObject* z = engine_.find("finish" + std::to_string(level_)))
+                    finishZone_ = z->ref();
+            if (markerGone(finishZone_)) {
+                releaseControls();
+                reach(Milestone::FinishReached);
+                phase_ = Phase::Finishing;
+            } else {
+                drive(vm, data.finishAt);
+            }
+            break;
+        }
+        case Phase::Finishing:
+            if (shown(vm.completepnl)) {
+                reach(Milestone::CompletePanelShown);
+                ++completed_;
+                phase_ = Phase::Leaving;
+            }
+            break;
+        case Phase::Leaving:
+            // Next shows the loading panel until the next scene is up.
+            if (!shown(vm.loadingpnl)) press("Next_van");
+            break;
+        case Phase::Menu:
+        case Phase::Loading:
+        case Phase::Done:
+            break;
+    }
+}
+
+void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
+    vr::SceneObject* van = vm.PlayerVan1.get();
+    auto* controller = part<vr::vehicle::VanController>(vm.PlayerVan1);
+    if (!van || !controller) return;
+    const scenes::LevelData& data = scenes::level(level_);
+    const vr::Vec3 at = van->position();
+    const float speed = controller->forwardSpeed();  // m/s
+    progress_ = scenes::routeProgress(data.route, at, progress_ - kProgressBack,
+                                      progress_ + kProgressAhead);
+
+    const float ahead = std::clamp(kLookAheadMin + 0.5f * speed, kLookAheadMin, kLookAheadMax);
+    const vr::Vec3 aim = scenes::routePose(data.route, progress_ + ahead).position;
+    const vr::Vec3 to{aim.x - at.x, 0, aim.z - at.z};
+    const float reach = std::max(to.length(), 1.0f);
+    const float alpha =
+        wrapDegrees(std::atan2(to.x, to.z) * vr::kRadToDeg - van->rotation().yawDegrees()) *
+        vr::kDegToRad;
+    // The wheel angle whose arc passes through the aim point.
+    const float wheel =
+        std::atan(2.0f * std::sin(alpha) * controller->wheelbase / reach) * vr::kRadToDeg;
+    const float steer =
+        controller->steering > 0 ? std::clamp(wheel / controller->steering, -1.0f, 1.0f) : 0.0f;
+
+    float target = std::min(kCruise, controller->maxSpeed / 3.6f * 0.95f);
+    auto allow = [&](float endSpeed, float metres) {
+        target = std::min(
+            target, std::sqrt(endSpeed * endSpeed + 2 * kComfortBrake * std::max(metres, 0.0f)));
+    };
+    float walked = 0;
+    for (std::size_t i = 1; i + 1 < data.route.size(); ++i) {
+        walked += distance(data.route[i - 1], data.route[i]);
+        if (walked > progress_ - 2) allow(kCornerSpeed, walked - progress_ - 4);
+    }
+    allow(kZoneSpeed, stopAt - progress_ - 6);
+
+    vr::InputState& in = engine_.input();
+    const float error = target - speed;
+    in.throttle = error > 0 ? std::clamp(0.25f + 0.5f * error, 0.0f, 1.0f) : 0.0f;
+    in.brake = error < -0.5f ? std::clamp(-0.3f * error, 0.0f, 1.0f) : 0.0f;
+    if (vr::vehicle::ControlSettings::mobileControlMode() ==
+        vr::vehicle::ControlMode::SteeringWheel) {
+        in.steer = 0;
+        controller->steeringWheel.setAngle(steer * vr::vehicle::SteeringWheelInput::kMaxAngle);
+    } else {
+        in.steer = steer;
+    }
+}
+
+void AutoPilot::releaseControls() {
+    vr::InputState& in = engine_.input();
+    in.throttle = in.brake = in.steer = 0;
+    if (game::Van_manager* vm = manager_.get())
+        if (auto* controller = part<vr::vehicle::VanController>(vm->PlayerVan1))
+            controller->steeringWheel.release();
+}
+
+void AutoPilot::fail(const std::string& why) {
+    failed_ = true;
+    releaseControls();
+    if (options_.out) {
+        *options_.out << "autoplay: ";
+        if (level_ >= 0) *options_.out << "level " << level_ << " ";
+        *options_.out << "FAILED at " << seconds(now()) << ": " << why
+                      << "; last milestone: " << milestoneName(last_) << "\n";
+    }
+    finish();
+}
+
+void AutoPilot::finish() {
+    if (options_.out) {
+        const int wanted = scenes::kLevelCount - options_.startLevel;
+        *options_.out << "autoplay: " << completed_ << " of " << wanted << " levels completed in "
+                      << seconds(now()) << "; coins " << engine_.settings().getInt("coins")
+                      << "; unlock keys";
+        for (int i = 0; i < scenes::kLevelCount; ++i) {
+            const std::string key = "Quorlix" + std::to_string(i);
+            *options_.out << " " << key << "=" << engine_.settings().getInt(key);
+        }
+        *options_.out << "\n";
+    }
+    phase_ = Phase::Done;
+    engine_.quit();
+}
+
+}  // namespace app

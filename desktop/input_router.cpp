@@ -1,0 +1,305 @@
+#include "desktop/input_router.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "engine/render.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/ui.hpp"
+#include "platform/vehicle/orbit_camera.hpp"
+
+namespace vr::desktop {
+namespace {
+
+constexpr float kStickDeadZone = 0.12f;
+
+/// The nearest object at or above `o` that takes clicks, as the UiSystem picks it.
+SceneObject* clickTarget(SceneObject* o) {
+    for (; o; o = o->parent())
+        for (const auto& c : o->components()) {
+            if (c->destroyed() || !c->enabled()) continue;
+            if (dynamic_cast<Button*>(c.get()) || dynamic_cast<TextField*>(c.get())) return o;
+            if (auto* t = dynamic_cast<EventTrigger*>(c.get()); t && t->handlesClick()) return o;
+        }
+    return nullptr;
+}
+
+std::optional<Key> keyFor(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_UP: return Key::Up;
+        case SDL_SCANCODE_DOWN: return Key::Down;
+        case SDL_SCANCODE_LEFT: return Key::Left;
+        case SDL_SCANCODE_RIGHT: return Key::Right;
+        case SDL_SCANCODE_W: return Key::W;  // by position, so other layouts drive the same
+        case SDL_SCANCODE_A: return Key::A;
+        case SDL_SCANCODE_S: return Key::S;
+        case SDL_SCANCODE_D: return Key::D;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: return Key::Shift;
+        default: break;
+    }
+    switch (k.sym) {  // by letter: these are mnemonics (horn, camera ...)
+        case SDLK_e: return Key::E;
+        case SDLK_h: return Key::H;
+        case SDLK_c: return Key::C;
+        case SDLK_p: return Key::P;
+        default: return std::nullopt;
+    }
+}
+
+/// Keys that type into a text field rather than drive while one has the focus.
+bool typesText(Key k) {
+    return k != Key::Up && k != Key::Down && k != Key::Enter && k != Key::Escape && k != Key::Shift;
+}
+
+}  // namespace
+
+InputRouter::InputRouter(Engine& engine, AdOverlay& ads, OnScreenControls& controls)
+    : engine_(engine), ads_(ads), controls_(controls) {
+    engine_.world<UiSystem>().pollInput = false;
+}
+
+InputRouter::~InputRouter() {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+}
+
+void InputRouter::handle(const SDL_Event& e, float toPixels, Vec2 screen) {
+    InputState& in = engine_.input();
+    auto at = [&](int x, int y) { return Vec2{static_cast<float>(x) * toPixels, static_cast<float>(y) * toPixels}; };
+    switch (e.type) {
+        case SDL_MOUSEMOTION: pointerMove(at(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEBUTTONDOWN: {
+            const Vec2 p = at(e.button.x, e.button.y);
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                pointerDown(p, screen);
+            } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                rightDrag_ = true;
+                last_ = p;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            const Vec2 p = at(e.button.x, e.button.y);
+            if (e.button.button == SDL_BUTTON_LEFT) pointerUp(p, screen);
+            if (e.button.button == SDL_BUTTON_RIGHT) rightDrag_ = false;
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) pointerInside_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys released while away would stay down.
+                for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.setKey(static_cast<Key>(k), false);
+            }
+            break;
+        case SDL_KEYDOWN: key(e, true); break;
+        case SDL_KEYUP: key(e, false); break;
+        case SDL_TEXTINPUT: {
+            UiSystem& ui = engine_.world<UiSystem>();
+            if (ui.focusedField()) ui.typeText(e.text.text);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: controller(e); break;
+        default: break;
+    }
+}
+
+// Pointer ------------------------------------------------------------------------------------
+
+void InputRouter::pointerDown(Vec2 p, Vec2 screen) {
+    InputState& in = engine_.input();
+    in.pointer = p;
+    in.pointerDown = true;
+    last_ = p;
+    pressed_.reset();
+    if (ads_.pointerDown(p, screen) || ads_.modal()) {
+        capture_ = Capture::Overlay;
+        return;
+    }
+    if (controls_.pointerDown(p)) {
+        capture_ = Capture::Controls;
+        return;
+    }
+    UiSystem& ui = engine_.world<UiSystem>();
+    ui.pointerDown(p);
+    SceneObject* hit = ui.hitTest(p);
+    capture_ = hit ? Capture::Ui : Capture::Orbit;
+    if (SceneObject* target = clickTarget(hit)) pressed_ = target->ref();
+}
+
+void InputRouter::pointerMove(Vec2 p) {
+    InputState& in = engine_.input();
+    const Vec2 delta = p - last_;
+    in.pointer = p;
+    last_ = p;
+    if (rightDrag_) orbitDrag(delta);
+    switch (capture_) {
+        case Capture::Overlay: ads_.pointerMove(p); return;
+        case Capture::Controls: controls_.pointerMove(p); return;
+        case Capture::Orbit:
+            if (!rightDrag_) orbitDrag(delta);
+            return;
+        case Capture::Ui:
+        case Capture::None:
+            if (!ads_.modal()) engine_.world<UiSystem>().pointerMove(p);
+            return;
+    }
+}
+
+void InputRouter::pointerUp(Vec2 p, Vec2 screen) {
+    InputState& in = engine_.input();
+    in.pointer = p;
+    in.pointerDown = false;
+    const Capture was = capture_;
+    capture_ = Capture::None;
+    pressed_.reset();
+    if (was == Capture::Overlay) {
+        ads_.pointerUp(p, screen);
+        return;
+    }
+    if (was == Capture::Controls) {
+        controls_.pointerUp(p);
+        return;
+    }
+    engine_.world<UiSystem>().pointerUp(p);
+}
+
+void InputRouter::orbitDrag(Vec2 delta) {
+    if (delta == Vec2{}) return;
+    auto* orbit = engine_.findComponent<vehicle::OrbitCamera>();
+    if (!orbit || !orbit->isActiveAndEnabled()) return;
+    auto* cam = orbit->object().getComponent<Camera>();
+    if (cam && !cam->isRendering()) return;
+    orbit->addDrag(delta);
+}
+
+void InputRouter::update() {
+    hovered_ = nullptr;
+    if (!pointerInside_ || ads_.modal() || capture_ == Capture::Controls || capture_ == Capture::Overlay)
+        return;
+    hovered_ = clickTarget(engine_.world<UiSystem>().hitTest(engine_.input().pointer));
+}
+
+PointerLooks InputRouter::looks() const {
+    const SceneObject* pressed = pressed_.get();
+    return {hovered_, pressed && !pressed->destroyed() ? pressed : nullptr};
+}
+
+// Keys ---------------------------------------------------------------------------------------
+
+void InputRouter::back() {
+    UiSystem& ui = engine_.world<UiSystem>();
+    if (ads_.back()) return;
+    if (ui.focusedField()) {
+        ui.submit();
+        return;
+    }
+    for (std::string_view name : {"Game_Pause", "Game_resume"})
+        if (ui.press(name) == PressResult::Clicked) return;
+    std::vector<UiElement> elements = ui.elementsInDrawOrder();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        for (Button* b : it->object->getComponents<Button>())
+            if (b->isActiveAndEnabled() && b->interactable() &&
+                std::string_view(b->operationName()).starts_with("close_")) {
+                b->click();
+                return;
+            }
+}
+
+void InputRouter::key(const SDL_Event& e, bool down) {
+    const SDL_Keysym& k = e.key.keysym;
+    UiSystem& ui = engine_.world<UiSystem>();
+    const bool typing = ui.focusedField() != nullptr;
+    if (down && !e.key.repeat) {
+        if (k.scancode == SDL_SCANCODE_F12) {
+            screenshot_ = true;
+            return;
+        }
+        if (k.scancode == SDL_SCANCODE_ESCAPE) back();
+        if (typing && k.scancode == SDL_SCANCODE_BACKSPACE) ui.backspace();
+        if (typing && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+            ui.submit();
+            return;
+        }
+    } else if (down && typing && k.scancode == SDL_SCANCODE_BACKSPACE) {
+        ui.backspace();  // held backspace repeats
+    }
+    auto mapped = keyFor(k);
+    if (!mapped) return;
+    if (down && typing && typesText(*mapped)) return;
+    engine_.input().setKey(*mapped, down);  // a release always gets through: no key sticks
+}
+
+bool InputRouter::takeScreenshotRequest() {
+    return std::exchange(screenshot_, false);
+}
+
+// Game controllers ---------------------------------------------------------------------------
+
+void InputRouter::controller(const SDL_Event& e) {
+    InputState& in = engine_.input();
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(pads_, [&](SDL_GameController* pad) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(pad);
+                return true;
+            });
+            for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) in.setAxis(static_cast<GamepadAxis>(a), 0);
+            for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
+                in.setButton(static_cast<GamepadButton>(b), false);
+            return;
+        case SDL_CONTROLLERAXISMOTION: {
+            float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            std::optional<GamepadAxis> axis;
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: axis = GamepadAxis::LeftX; break;
+                case SDL_CONTROLLER_AXIS_LEFTY: axis = GamepadAxis::LeftY; break;
+                case SDL_CONTROLLER_AXIS_RIGHTX: axis = GamepadAxis::RightX; break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: axis = GamepadAxis::RightY; break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = GamepadAxis::LeftTrigger; break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = GamepadAxis::RightTrigger; break;
+                default: return;
+            }
+            const bool trigger = *axis == GamepadAxis::LeftTrigger || *axis == GamepadAxis::RightTrigger;
+            if (trigger) v = std::max(v, 0.0f);
+            else if (std::abs(v) < kStickDeadZone) v = 0;
+            in.setAxis(*axis, v);
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            std::optional<GamepadButton> b;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A: b = GamepadButton::South; break;
+                case SDL_CONTROLLER_BUTTON_B: b = GamepadButton::East; break;
+                case SDL_CONTROLLER_BUTTON_X: b = GamepadButton::West; break;
+                case SDL_CONTROLLER_BUTTON_Y: b = GamepadButton::North; break;
+                case SDL_CONTROLLER_BUTTON_START: b = GamepadButton::Start; break;
+                case SDL_CONTROLLER_BUTTON_BACK: b = GamepadButton::Back; break;
+                default: return;
+            }
+            in.setButton(*b, down);
+            if (down && *b == GamepadButton::Start) back();
+            return;
+        }
+        default: return;
+    }
+}
+
+}  // namespace vr::desktop

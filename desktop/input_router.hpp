@@ -1,0 +1,63 @@
+// SDL input to the engine. The pointer goes, in this order, to the ad overlay, the on-screen
+// controls and the UI (the UiSystem's pointer calls, so its polling is switched off); a drag
+// that starts on no UI element, or any drag with the right button, turns the orbit camera.
+// Keys set InputState (arrows or WASD, space to brake ...) unless a text field is taking typed
+// text; Escape closes a closable ad, else presses "Game_Pause", "Game_resume" or the topmost
+// "close_*" button, whichever is there first. Game controllers give axes and buttons; Start
+// acts as Escape.
+#pragma once
+
+#include <vector>
+
+#include "desktop/ad_overlay.hpp"
+#include "desktop/controls.hpp"
+#include "desktop/ui_renderer.hpp"
+#include "engine/engine.hpp"
+#include "engine/ref.hpp"
+
+union SDL_Event;
+typedef struct _SDL_GameController SDL_GameController;
+
+namespace vr::desktop {
+
+class InputRouter {
+public:
+    InputRouter(Engine& engine, AdOverlay& ads, OnScreenControls& controls);
+    ~InputRouter();
+    InputRouter(const InputRouter&) = delete;
+    InputRouter& operator=(const InputRouter&) = delete;
+
+    /// `toPixels` turns window coordinates into drawable pixels; `screen` is the drawable size.
+    void handle(const SDL_Event& event, float toPixels, Vec2 screen);
+    /// Once a frame after the engine's frame: what the pointer hovers.
+    void update();
+    PointerLooks looks() const;
+
+    /// Escape, or Start on a gamepad.
+    void back();
+    /// F12 was pressed since the last call.
+    bool takeScreenshotRequest();
+
+private:
+    enum class Capture { None, Overlay, Controls, Ui, Orbit };
+    void pointerDown(Vec2 p, Vec2 screen);
+    void pointerMove(Vec2 p);
+    void pointerUp(Vec2 p, Vec2 screen);
+    void orbitDrag(Vec2 delta);
+    void key(const SDL_Event& event, bool down);
+    void controller(const SDL_Event& event);
+
+    Engine& engine_;
+    AdOverlay& ads_;
+    OnScreenControls& controls_;
+    Capture capture_ = Capture::None;
+    bool rightDrag_ = false;
+    bool pointerInside_ = true;
+    Vec2 last_{};
+    Ref<SceneObject> pressed_;
+    const SceneObject* hovered_ = nullptr;
+    bool screenshot_ = false;
+    std::vector<SDL_GameController*> pads_;
+};
+
+}  // namespace vr::desktop

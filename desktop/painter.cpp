@@ -1,0 +1,167 @@
+#include "desktop/painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "desktop/shaders.hpp"
+
+namespace vr::desktop {
+
+Painter::Painter(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures) {}
+
+bool Painter::init(std::string& error) {
+    textured_ = GlProgram::build(gl_, "2d", shaders::kQuadVertex, shaders::kQuadFragment,
+                                 {"position", "uv", "color"}, error, "#define TEXTURED 1\n");
+    if (!textured_) return false;
+    plain_ = GlProgram::build(gl_, "2d", shaders::kQuadVertex, shaders::kQuadFragment,
+                              {"position", "uv", "color"}, error, "#define TEXTURED 0\n");
+    if (!plain_) return false;
+    vao_ = makeVertexArray(gl_);
+    buffer_ = makeBuffer(gl_);
+    gl_.bindVertexArray(vao_.get());
+    gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    gl_.enableVertexAttribArray(0);
+    gl_.vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    gl_.enableVertexAttribArray(1);
+    gl_.vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    gl_.enableVertexAttribArray(2);
+    gl_.vertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    gl_.bindVertexArray(0);
+    return true;
+}
+
+void Painter::begin(int width, int height) {
+    width_ = width > 0 ? width : 1;
+    height_ = height > 0 ? height : 1;
+    drawCalls_ = 0;
+    vertices_.clear();
+    texture_ = 0;
+    gl_.viewport(0, 0, width_, height_);
+    gl_.disable(GL_DEPTH_TEST);
+    gl_.disable(GL_CULL_FACE);
+    gl_.enable(GL_BLEND);
+    gl_.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const GlProgram* p : {&plain_, &textured_}) {
+        gl_.useProgram(p->get());
+        gl_.uniform2f(p->uniform("screen"), static_cast<float>(width_), static_cast<float>(height_));
+    }
+    gl_.uniform1i(textured_.uniform("picture"), 0);
+    program_ = &textured_;
+    gl_.activeTexture(GL_TEXTURE0);
+}
+
+void Painter::end() {
+    flush();
+    gl_.disable(GL_BLEND);
+}
+
+void Painter::flush() {
+    if (vertices_.empty()) return;
+    gl_.bindVertexArray(vao_.get());
+    gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > capacity_) {
+        capacity_ = bytes * 2;
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    const GlProgram* want = texture_ == textures_.white() ? &plain_ : &textured_;
+    if (want != program_) {
+        program_ = want;
+        gl_.useProgram(program_->get());
+    }
+    gl_.bindTexture(GL_TEXTURE_2D, texture_);
+    gl_.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    gl_.bindVertexArray(0);
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0, float v0,
+                   float u1, float v1) {
+    if (color.a <= 0) return;
+    if (texture != texture_) {
+        flush();
+        texture_ = texture;
+    }
+    // a top-left, b top-right, c bottom-right, d bottom-left
+    const Vertex va{a.x, a.y, u0, v0, color.r, color.g, color.b, color.a};
+    const Vertex vb{b.x, b.y, u1, v0, color.r, color.g, color.b, color.a};
+    const Vertex vc{c.x, c.y, u1, v1, color.r, color.g, color.b, color.a};
+    const Vertex vd{d.x, d.y, u0, v1, color.r, color.g, color.b, color.a};
+    vertices_.insert(vertices_.end(), {va, vb, vc, va, vc, vd});
+}
+
+void Painter::rect(const UiRect& r, UiColor color) {
+    if (r.width <= 0 || r.height <= 0) return;
+    quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height},
+         textures_.white(), color);
+}
+
+void Painter::picture(const UiRect& r, const PictureRef& picture, UiColor color) {
+    if (r.width <= 0 || r.height <= 0) return;
+    quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height},
+         textures_.get(picture), color);
+}
+
+void Painter::rotated(const UiRect& r, const PictureRef& picture, UiColor color, float degrees) {
+    const float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    // y grows downwards, so this turn is clockwise on screen.
+    auto at = [&](float dx, float dy) { return Vec2{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c}; };
+    const float hw = r.width / 2, hh = r.height / 2;
+    quad(at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh), textures_.get(picture), color);
+}
+
+void Painter::outline(const UiRect& r, float t, UiColor color) {
+    rect({r.x, r.y, r.width, t}, color);
+    rect({r.x, r.y + r.height - t, r.width, t}, color);
+    rect({r.x, r.y + t, t, r.height - 2 * t}, color);
+    rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
+}
+
+float Painter::textWidth(std::string_view text, float pixelSize) const {
+    if (!texts_) return 0;
+    const auto* line = texts_->get(text, static_cast<int>(std::lround(pixelSize)));
+    return line ? static_cast<float>(line->width) : 0.0f;
+}
+
+TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,
+                       float lineHeight, TextAlignment alignment, UiColor color) {
+    const int a = static_cast<int>(alignment);
+    const int column = a % 3, row = a / 3;  // 0 left / top, 1 centre, 2 right / bottom
+    // An empty block is one line high, so the caret of an empty field sits where text would.
+    const float block = lineHeight * static_cast<float>(std::max<std::size_t>(lines.size(), 1));
+    float top = r.y;
+    if (row == 1) top = r.y + (r.height - block) / 2;
+    if (row == 2) top = r.y + r.height - block;
+    auto lineX = [&](float width) {
+        return column == 0 ? r.x : column == 1 ? r.x + (r.width - width) / 2 : r.x + r.width - width;
+    };
+    TextEnd end{{lineX(0), top}, lineHeight};
+    if (!texts_) return end;
+    const int pixels = static_cast<int>(std::lround(pixelSize));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float y = top + lineHeight * static_cast<float>(i);
+        const auto* line = texts_->get(lines[i], pixels);
+        const float w = line ? static_cast<float>(line->width) : 0.0f;
+        const float x = std::round(lineX(w));
+        end = {{x + w, y}, lineHeight};
+        if (!line) continue;
+        const float h = static_cast<float>(line->height);
+        const float ty = std::round(y + (lineHeight - h) / 2);
+        quad({x, ty}, {x + w, ty}, {x + w, ty + h}, {x, ty + h}, line->texture.get(), color);
+    }
+    return end;
+}
+
+TextEnd Painter::text(std::string_view text, const UiRect& r, float pixelSize, TextAlignment alignment,
+                      UiColor color, bool wrap) {
+    if (!font_) return {{r.x, r.y}, pixelSize};
+    scratchLines_ = layoutLines(text, pixelSize, r.width, wrap, *font_);
+    return lines(scratchLines_, r, pixelSize, font_->lineHeight(pixelSize), alignment, color);
+}
+
+}  // namespace vr::desktop

@@ -1,0 +1,80 @@
+// 2D drawing in window pixels (origin top-left): coloured and pictured rectangles, rotated
+// pictures and text, batched into as few draw calls as the textures allow. Everything drawn
+// between begin() and end() lands on top of what was there, in call order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/gl.hpp"
+#include "desktop/text.hpp"
+#include "desktop/textures.hpp"
+#include "engine/math.hpp"
+#include "engine/ui.hpp"
+
+namespace vr::desktop {
+
+/// Where a drawn block of text ended: the caret position after its last glyph.
+struct TextEnd {
+    Vec2 caret{};       // pixels: left edge and top of the last line
+    float lineHeight = 0;  // pixels
+};
+
+class Painter {
+public:
+    Painter(const Gl& gl, PictureTextures& textures);
+    bool init(std::string& error);
+    /// The font to draw text with; without one text is skipped.
+    void setFont(Font* font, TextTextures* texts) {
+        font_ = font;
+        texts_ = texts;
+    }
+    Font* font() const { return font_; }
+
+    void begin(int width, int height);
+    void end();
+
+    void rect(const UiRect& r, UiColor color);
+    void picture(const UiRect& r, const PictureRef& picture, UiColor color);
+    /// A picture turned by `degrees` clockwise on screen about the rectangle's centre.
+    void rotated(const UiRect& r, const PictureRef& picture, UiColor color, float degrees);
+    /// A frame of `thickness` pixels inside the rectangle.
+    void outline(const UiRect& r, float thickness, UiColor color);
+
+    /// Lines already laid out, each on its own line `lineHeight` pixels apart, aligned in `r`.
+    TextEnd lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,
+                  float lineHeight, TextAlignment alignment, UiColor color);
+    /// Lays `text` out in `r` with the font (word wrap when `wrap`), then draws it.
+    TextEnd text(std::string_view text, const UiRect& r, float pixelSize, TextAlignment alignment,
+                 UiColor color, bool wrap = true);
+    /// Width in pixels of one line as the font draws it.
+    float textWidth(std::string_view text, float pixelSize) const;
+
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0 = 0,
+              float v0 = 0, float u1 = 1, float v1 = 1);
+    void flush();
+
+    const Gl& gl_;
+    PictureTextures& textures_;
+    Font* font_ = nullptr;
+    TextTextures* texts_ = nullptr;
+    GlProgram textured_, plain_;
+    const GlProgram* program_ = nullptr;  // in use
+    GlVertexArray vao_;
+    GlBuffer buffer_;
+    std::size_t capacity_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<std::string> scratchLines_;
+    GLuint texture_ = 0;
+    int width_ = 1, height_ = 1;
+    int drawCalls_ = 0;
+};
+
+}  // namespace vr::desktop

@@ -1,0 +1,580 @@
+#include "desktop/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstddef>
+#include <iterator>
+
+#include "desktop/draw_pose.hpp"
+#include "desktop/shaders.hpp"
+#include "engine/mesh.hpp"
+#include "engine/scene_object.hpp"
+
+namespace vr::desktop {
+namespace {
+
+constexpr float kShadowRadius = 35.0f;   // metres around the view the shadow map covers
+constexpr float kShadowDepth = 200.0f;   // metres before and behind its centre, along the light
+constexpr float kMinExtent = 1e-4f;      // metres; keeps normals finite on flattened shapes
+
+enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor };
+
+Vec3 absolute(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+float atLeast(float v) { return std::abs(v) < kMinExtent ? (v < 0 ? -kMinExtent : kMinExtent) : v; }
+
+float fogFactor(const RenderSettings& s, float d, float farClip) {
+    if (!s.fog) return 1.0f;
+    switch (s.fogMode) {
+        case FogMode::Linear: return std::clamp(1.0f - d / farClip, 0.0f, 1.0f);
+        case FogMode::Exponential: return std::exp(-s.fogDensity * d);
+        case FogMode::ExponentialSquared: {
+            float k = s.fogDensity * d;
+            return std::exp(-k * k);
+        }
+    }
+    return 1.0f;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures) {}
+SceneRenderer::~SceneRenderer() = default;
+
+namespace {
+
+const std::initializer_list<const char*> kMeshAttributes = {"position", "normal", "uv", "iPos",
+                                                            "iRot", "iScale", "iColor"};
+
+std::string defines(std::initializer_list<std::pair<const char*, int>> values) {
+    std::string out;
+    for (auto [name, value] : values) out += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    return out;
+}
+
+}  // namespace
+
+bool SceneRenderer::init(std::string& error, Log& log) {
+    log_ = &log;
+    // The plainest variants are built now, so a context that cannot run them fails here.
+    if (!variant(false) || !skyVariant(false)) {
+        error = "the mesh and sky programs do not build on this OpenGL";
+        return false;
+    }
+    depthProgram_ = GlProgram::build(gl_, "shadow", shaders::kDepthVertex, shaders::kDepthFragment,
+                                     kMeshAttributes, error);
+    if (!depthProgram_) return false;
+    lineProgram_ = GlProgram::build(gl_, "particles", shaders::kLineVertex, shaders::kLineFragment,
+                                    {"position", "color"}, error);
+    if (!lineProgram_) return false;
+
+    instanceBuffer_ = makeBuffer(gl_);
+    for (int k = 0; k < 6; ++k) {
+        auto kind = static_cast<MeshKind>(k);
+        if (kind != MeshKind::Capsule) unitMeshes_[static_cast<std::size_t>(k)] = upload(kind, {1, 1, 1});
+    }
+
+    // The sky dome: rings closer together near the horizon, where the gradient changes most.
+    {
+        constexpr float kRings[] = {-90, -30, -10, -3, 0, 3, 8, 16, 28, 45, 65, 90};  // degrees
+        constexpr int kSegments = 24;
+        std::vector<float> v;
+        std::vector<std::uint32_t> idx;
+        const int rings = static_cast<int>(std::size(kRings));
+        for (int r = 0; r < rings; ++r)
+            for (int j = 0; j <= kSegments; ++j) {
+                const float el = kRings[r] * kDegToRad, az = 2 * kPi * static_cast<float>(j) / kSegments;
+                v.insert(v.end(), {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az),
+                                   static_cast<float>(j) / kSegments, 0.5f - kRings[r] / 180.0f});
+            }
+        for (int r = 0; r + 1 < rings; ++r)
+            for (int j = 0; j < kSegments; ++j) {
+                const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + j), b = a + 1;
+                const auto c = a + kSegments + 1, d = c + 1;
+                idx.insert(idx.end(), {a, c, b, b, c, d});
+            }
+        skyIndexCount_ = static_cast<GLsizei>(idx.size());
+        skyVao_ = makeVertexArray(gl_);
+        skyBuffer_ = makeBuffer(gl_);
+        skyIndices_ = makeBuffer(gl_);
+        gl_.bindVertexArray(skyVao_.get());
+        gl_.bindBuffer(GL_ARRAY_BUFFER, skyBuffer_.get());
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_.get());
+        gl_.bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                       idx.data(), GL_STATIC_DRAW);
+        gl_.enableVertexAttribArray(0);
+        gl_.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        gl_.enableVertexAttribArray(1);
+        gl_.vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                                reinterpret_cast<const void*>(3 * sizeof(float)));
+    }
+
+    lineVao_ = makeVertexArray(gl_);
+    lineBuffer_ = makeBuffer(gl_);
+    gl_.bindVertexArray(lineVao_.get());
+    gl_.bindBuffer(GL_ARRAY_BUFFER, lineBuffer_.get());
+    gl_.enableVertexAttribArray(0);
+    gl_.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    gl_.enableVertexAttribArray(1);
+    gl_.vertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                            reinterpret_cast<const void*>(offsetof(LineVertex, r)));
+    gl_.bindVertexArray(0);
+
+    shadowFramebuffer_ = makeFramebuffer(gl_);
+    shadowTexture_ = makeTexture(gl_);
+    gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farDepth[4] = {1, 1, 1, 1};  // outside the map nothing casts
+    gl_.texParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    shadowResolution_ = 1;
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+    gl_.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_.get(), 0);
+    gl_.drawBuffer(GL_NONE);
+    gl_.readBuffer(GL_NONE);
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+// Meshes -------------------------------------------------------------------------------------
+
+SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size) {
+    MeshData data = makeMesh(kind, size);
+    Mesh m;
+    m.vao = makeVertexArray(gl_);
+    m.vertices = makeBuffer(gl_);
+    m.indices = makeBuffer(gl_);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    gl_.bindVertexArray(m.vao.get());
+    gl_.bindBuffer(GL_ARRAY_BUFFER, m.vertices.get());
+    gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.get());
+    gl_.bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    gl_.enableVertexAttribArray(kPosition);
+    gl_.vertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    gl_.enableVertexAttribArray(kNormal);
+    gl_.vertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    gl_.enableVertexAttribArray(kUv);
+    gl_.vertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    for (GLuint a = kInstPos; a <= kInstColor; ++a) {
+        gl_.enableVertexAttribArray(a);
+        gl_.vertexAttribDivisor(a, 1);
+    }
+    gl_.bindVertexArray(0);
+    return m;
+}
+
+const SceneRenderer::Mesh* SceneRenderer::meshFor(MeshKind kind, Vec3 size) {
+    if (kind != MeshKind::Capsule) return &unitMeshes_[static_cast<std::size_t>(kind)];
+    auto mm = [](float v) { return static_cast<int>(std::lround(v * 1000.0f)); };
+    auto key = std::make_tuple(mm(size.x), mm(size.y), mm(size.z));
+    auto it = capsules_.find(key);
+    if (it == capsules_.end()) it = capsules_.emplace(key, upload(kind, size)).first;
+    return &it->second;
+}
+
+// Programs -----------------------------------------------------------------------------------
+
+const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
+    const int key = (textured ? 1 : 0) | lighting_.shadowTaps << 1 | lighting_.fogMode << 4;
+    if (auto it = variants_.find(key); it != variants_.end())
+        return it->second.program ? &it->second : nullptr;
+    std::string error;
+    Variant v;
+    v.program = GlProgram::build(gl_, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, kMeshAttributes,
+                                 error,
+                                 defines({{"TEXTURED", textured ? 1 : 0},
+                                          {"SHADOW_TAPS", lighting_.shadowTaps},
+                                          {"FOG", lighting_.fogMode}}));
+    if (!v.program) {
+        if (log_ && !reportedVariantError_) log_->error("desktop: " + error);
+        reportedVariantError_ = true;
+        variants_.emplace(key, std::move(v));
+        return nullptr;
+    }
+    const GlProgram& p = v.program;
+    v.viewProj = p.uniform("viewProj");
+    v.lightViewProj = p.uniform("lightViewProj");
+    v.sunDir = p.uniform("sunDir");
+    v.sunColor = p.uniform("sunColor");
+    v.ambientSky = p.uniform("ambientSky");
+    v.ambientEquator = p.uniform("ambientEquator");
+    v.ambientGround = p.uniform("ambientGround");
+    v.cameraPos = p.uniform("cameraPos");
+    v.fogColor = p.uniform("fogColor");
+    v.fogDensity = p.uniform("fogDensity");
+    v.fogEnd = p.uniform("fogEnd");
+    v.albedo = p.uniform("albedo");
+    v.shadowMap = p.uniform("shadowMap");
+    v.shadowTexel = p.uniform("shadowTexel");
+    return &variants_.emplace(key, std::move(v)).first->second;
+}
+
+const GlProgram* SceneRenderer::skyVariant(bool picture) {
+    const int key = picture ? 1 : 0;
+    if (auto it = skyVariants_.find(key); it != skyVariants_.end())
+        return it->second ? &it->second : nullptr;
+    std::string error;
+    GlProgram p = GlProgram::build(gl_, "sky", shaders::kSkyVertex, shaders::kSkyFragment,
+                                   {"direction", "uv"}, error, defines({{"PICTURE", picture ? 1 : 0}}));
+    if (!p && log_ && !reportedVariantError_) {
+        log_->error("desktop: " + error);
+        reportedVariantError_ = true;
+    }
+    auto& slot = skyVariants_.emplace(key, std::move(p)).first->second;
+    return slot ? &slot : nullptr;
+}
+
+void SceneRenderer::useVariant(const Variant& v) {
+    const Lighting& l = lighting_;
+    gl_.useProgram(v.program.get());
+    gl_.uniformMatrix4fv(v.viewProj, 1, GL_FALSE, l.viewProj.data());
+    gl_.uniformMatrix4fv(v.lightViewProj, 1, GL_FALSE, l.lightViewProj.data());
+    gl_.uniform3f(v.sunDir, l.sunDir.x, l.sunDir.y, l.sunDir.z);
+    gl_.uniform3f(v.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
+    gl_.uniform3f(v.ambientSky, l.ambientSky.r, l.ambientSky.g, l.ambientSky.b);
+    gl_.uniform3f(v.ambientEquator, l.ambientEquator.r, l.ambientEquator.g, l.ambientEquator.b);
+    gl_.uniform3f(v.ambientGround, l.ambientGround.r, l.ambientGround.g, l.ambientGround.b);
+    gl_.uniform3f(v.cameraPos, l.cameraPos.x, l.cameraPos.y, l.cameraPos.z);
+    gl_.uniform3f(v.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
+    gl_.uniform1f(v.fogDensity, l.fogDensity);
+    gl_.uniform1f(v.fogEnd, l.fogEnd);
+    gl_.uniform1i(v.albedo, 0);
+    gl_.uniform1i(v.shadowMap, 1);
+    const float texel = 1.0f / static_cast<float>(shadowResolution_);
+    gl_.uniform2f(v.shadowTexel, texel, texel);
+}
+
+// Gathering ----------------------------------------------------------------------------------
+
+void SceneRenderer::gather(Engine& engine, const View& view, float fraction, bool shadows,
+                           Vec3 shadowCentre, float shadowRadius) {
+    opaque_.clear();
+    transparent_.clear();
+    casters_.clear();
+    const RenderState& rs = engine.world<RenderState>();
+    const auto planes = frustumPlanes(view.viewProj);
+    const float drawDistance = view.farClip * rs.quality().drawDistanceFactor;
+    for (MeshRenderer* r : rs.renderers()) {
+        if (!r || r->destroyed() || !r->visible || !r->object().activeInHierarchy()) continue;
+        const SceneObject& o = r->object();
+        const Vec3 scale = r->worldScale();
+        const Vec3 size = absolute(r->size);
+        Vec3 s = r->kind == MeshKind::Capsule ? scale : mul(scale, size);
+        if (r->kind == MeshKind::Plane) s.y = scale.y;
+        s = {atLeast(s.x), atLeast(s.y), atLeast(s.z)};
+        const PoseShift shift = interpolationShift(o, fraction);
+        const Vec3 centre = shift.apply(r->worldCenter());
+        const Quat rot = shift.apply(o.rotation());
+        const float radius = 0.5f * absolute(mul(scale, size)).length();
+        const float dist = distance(centre, view.position);
+        const bool inView = dist - radius <= drawDistance && sphereInside(planes, centre, radius);
+        const bool casts = shadows && distance(centre, shadowCentre) - radius <= shadowRadius * 1.5f;
+        if (!inView) ++stats_.culled;
+        if (!inView && !casts) continue;
+
+        const Material* mat = r->material.get();
+        const Color c = mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1};
+        Item item{meshFor(r->kind, size), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
+                  {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
+                   {c.r, c.g, c.b, c.a}}};
+        if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
+        // A flat plane shades only what lies under it, and a ground plane would fill the map.
+        if (casts && c.a >= 0.5f && r->kind != MeshKind::Plane) casters_.push_back(item);
+    }
+}
+
+void SceneRenderer::buildBatches(std::vector<Item>& items, bool sortByDistance,
+                                 std::vector<Batch>& out, bool backToFront) {
+    out.clear();
+    if (backToFront) {
+        std::sort(items.begin(), items.end(),
+                  [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    } else {
+        // Grouped by mesh and texture; within a group near first, so depth testing spares the
+        // shading of what is hidden behind.
+        std::sort(items.begin(), items.end(), [sortByDistance](const Item& a, const Item& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.texture != b.texture) return a.texture < b.texture;
+            return sortByDistance && a.distance < b.distance;
+        });
+    }
+    for (const Item& it : items) {
+        if (out.empty() || out.back().mesh != it.mesh || out.back().texture != it.texture)
+            out.push_back({it.mesh, it.texture, static_cast<GLsizei>(instances_.size()), 0});
+        instances_.push_back(it.data);
+        ++out.back().count;
+    }
+}
+
+void SceneRenderer::uploadInstances() {
+    gl_.bindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+    const std::size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max<std::size_t>(bytes * 2, 64 * sizeof(Instance));
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void SceneRenderer::pointInstances(const Batch& batch) {
+    gl_.bindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = static_cast<std::size_t>(batch.first) * sizeof(Instance);
+    auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    gl_.vertexAttribPointer(kInstPos, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, pos)));
+    gl_.vertexAttribPointer(kInstRot, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, rot)));
+    gl_.vertexAttribPointer(kInstScale, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, scale)));
+    gl_.vertexAttribPointer(kInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+}
+
+void SceneRenderer::drawMeshes(const std::vector<Batch>& batches) {
+    const Variant* current = nullptr;
+    for (const Batch& b : batches) {
+        const Variant* v = variant(b.texture != textures_.white());
+        if (!v) continue;
+        if (v != current) {
+            useVariant(*v);
+            current = v;
+        }
+        gl_.bindVertexArray(b.mesh->vao.get());
+        pointInstances(b);
+        gl_.activeTexture(GL_TEXTURE0);
+        gl_.bindTexture(GL_TEXTURE_2D, b.texture);
+        gl_.drawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+    }
+    gl_.bindVertexArray(0);
+}
+
+void SceneRenderer::drawDepth(const std::vector<Batch>& batches) {
+    for (const Batch& b : batches) {
+        gl_.bindVertexArray(b.mesh->vao.get());
+        pointInstances(b);
+        gl_.drawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+    }
+    gl_.bindVertexArray(0);
+}
+
+// Passes -------------------------------------------------------------------------------------
+
+void SceneRenderer::renderShadowMap(const Mat4& lightViewProj, int resolution) {
+    if (resolution != shadowResolution_) {
+        gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0,
+                       GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        shadowResolution_ = resolution;
+    }
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+    gl_.viewport(0, 0, resolution, resolution);
+    gl_.depthMask(GL_TRUE);
+    gl_.clear(GL_DEPTH_BUFFER_BIT);
+    gl_.enable(GL_DEPTH_TEST);
+    gl_.depthFunc(GL_LEQUAL);
+    gl_.disable(GL_CULL_FACE);  // planes and open shapes cast from either side
+    gl_.enable(GL_POLYGON_OFFSET_FILL);
+    gl_.polygonOffset(2.0f, 4.0f);
+    gl_.useProgram(depthProgram_.get());
+    gl_.uniformMatrix4fv(depthProgram_.uniform("lightViewProj"), 1, GL_FALSE, lightViewProj.data());
+    drawDepth(casterBatches_);
+    gl_.disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fogAtFar) {
+    static const Material kDefaultSky;
+    const Material& sky = s.skyMaterial ? *s.skyMaterial : kDefaultSky;
+    const GlProgram* program = skyVariant(sky.mainTexture != nullptr);
+    if (!program) return;
+    const Mat4 viewRotProj = perspective(view.fovY, view.aspect, 0.1f, 10.0f) * viewFrom({}, view.rotation);
+    gl_.useProgram(program->get());
+    gl_.uniformMatrix4fv(program->uniform("viewRotProj"), 1, GL_FALSE, viewRotProj.data());
+    gl_.uniform3f(program->uniform("skyTop"), sky.skyTop.r, sky.skyTop.g, sky.skyTop.b);
+    gl_.uniform3f(program->uniform("skyHorizon"), sky.skyHorizon.r, sky.skyHorizon.g, sky.skyHorizon.b);
+    gl_.uniform3f(program->uniform("skyBottom"), sky.skyBottom.r, sky.skyBottom.g, sky.skyBottom.b);
+    gl_.uniform3f(program->uniform("fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    gl_.uniform1f(program->uniform("fogAtFar"), fogAtFar);
+    gl_.uniform1i(program->uniform("picture"), 0);
+    gl_.activeTexture(GL_TEXTURE0);
+    gl_.bindTexture(GL_TEXTURE_2D, textures_.get(sky.mainTexture));
+    gl_.depthMask(GL_FALSE);
+    gl_.depthFunc(GL_LEQUAL);
+    gl_.disable(GL_CULL_FACE);
+    gl_.bindVertexArray(skyVao_.get());
+    gl_.drawElementsInstanced(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr, 1);
+    ++stats_.drawCalls;
+    gl_.bindVertexArray(0);
+    gl_.depthMask(GL_TRUE);
+}
+
+void SceneRenderer::drawParticles(Engine& engine, const View& view, const RenderSettings& s) {
+    const RenderState& rs = engine.world<RenderState>();
+    if (engine.time().frameCount() != particleFrame_) {
+        particleFrame_ = engine.time().frameCount();
+        particles_.update(rs.effects(), static_cast<float>(engine.time().deltaTime()),
+                          rs.quality().particleDensity);
+    }
+    lines_.clear();
+    particles_.appendLines(lines_);
+    if (lines_.empty()) return;
+    gl_.bindBuffer(GL_ARRAY_BUFFER, lineBuffer_.get());
+    const std::size_t bytes = lines_.size() * sizeof(LineVertex);
+    if (bytes > lineCapacity_) {
+        lineCapacity_ = bytes * 2;
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), lines_.data());
+    gl_.useProgram(lineProgram_.get());
+    gl_.uniformMatrix4fv(lineProgram_.uniform("viewProj"), 1, GL_FALSE, view.viewProj.data());
+    gl_.uniform3f(lineProgram_.uniform("cameraPos"), view.position.x, view.position.y, view.position.z);
+    gl_.uniform1i(lineProgram_.uniform("fogMode"), lighting_.fogMode);
+    gl_.uniform3f(lineProgram_.uniform("fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
+    gl_.uniform1f(lineProgram_.uniform("fogDensity"), lighting_.fogDensity);
+    gl_.uniform1f(lineProgram_.uniform("fogEnd"), lighting_.fogEnd);
+    gl_.enable(GL_BLEND);
+    gl_.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.depthMask(GL_FALSE);
+    gl_.bindVertexArray(lineVao_.get());
+    gl_.drawArrays(GL_LINES, 0, static_cast<GLsizei>(lines_.size()));
+    ++stats_.drawCalls;
+    gl_.bindVertexArray(0);
+    gl_.depthMask(GL_TRUE);
+    gl_.disable(GL_BLEND);
+}
+
+// The frame ----------------------------------------------------------------------------------
+
+void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int height, float fraction) {
+    stats_ = {};
+    RenderState& rs = engine.world<RenderState>();
+    const RenderSettings& s = rs.settings();
+    Camera* camera = rs.activeCamera();
+
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl_.viewport(0, 0, width, height);
+    gl_.depthMask(GL_TRUE);
+    if (!camera || width <= 0 || height <= 0) {
+        gl_.clearColor(0.05f, 0.05f, 0.06f, 1);
+        gl_.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    View view;
+    const PoseShift shift = cameraShift(*camera, fraction);
+    view.position = shift.apply(camera->object().position());
+    view.rotation = shift.apply(camera->object().rotation());
+    const float nearClip = std::max(camera->nearClip, 0.01f);
+    view.farClip = std::max(camera->farClip, nearClip + 0.1f);
+    view.fovY = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
+    view.aspect = static_cast<float>(width) / static_cast<float>(height);
+    view.viewProj = perspective(view.fovY, view.aspect, nearClip, view.farClip) *
+                    viewFrom(view.position, view.rotation);
+
+    const Light* sun = rs.sun();
+    const QualityPreset& q = rs.quality();
+    const bool shadows = sun && sun->shadows != LightShadows::None && q.shadows && q.shadowResolution > 0;
+    const float shadowRadius = std::min(kShadowRadius, view.farClip);
+    const Vec3 shadowCentre = view.position + view.rotation.forward() * (shadowRadius * 0.6f);
+
+    gather(engine, view, fraction, shadows, shadowCentre, shadowRadius);
+    instances_.clear();
+    buildBatches(opaque_, true, opaqueBatches_);
+    buildBatches(transparent_, false, transparentBatches_, true);
+    buildBatches(casters_, false, casterBatches_);
+    uploadInstances();
+    stats_.instances = static_cast<int>(opaque_.size() + transparent_.size());
+    stats_.shadowCasters = static_cast<int>(casters_.size());
+
+    Lighting& l = lighting_;
+    l = {};
+    l.viewProj = view.viewProj;
+    l.cameraPos = view.position;
+    l.ambientSky = s.ambientSky;
+    l.ambientEquator = s.ambientEquator;
+    l.ambientGround = s.ambientGround;
+    l.fogColor = s.fogColor;
+    l.fogDensity = std::max(s.fogDensity, 0.0f);
+    l.fogEnd = view.farClip;
+    if (s.fog) l.fogMode = s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
+    if (sun) {
+        const Quat lr = sun->object().rotation();
+        l.sunDir = lr.forward().normalized();
+        l.sunColor = {sun->color.r * sun->intensity, sun->color.g * sun->intensity,
+                      sun->color.b * sun->intensity, 1};
+        if (shadows) {
+            // The centre snapped to whole texels, so the shadows do not crawl as the view moves.
+            const int res = software_ ? std::min(q.shadowResolution, 1024) : q.shadowResolution;
+            const float texel = 2 * shadowRadius / static_cast<float>(res);
+            const Vec3 r = lr.right(), u = lr.up(), f = lr.forward();
+            float lx = std::floor(dot(shadowCentre, r) / texel) * texel;
+            float ly = std::floor(dot(shadowCentre, u) / texel) * texel;
+            Vec3 snapped = r * lx + u * ly + f * dot(shadowCentre, f);
+            l.lightViewProj = orthographic(shadowRadius, shadowRadius, -kShadowDepth, kShadowDepth) *
+                              viewFrom(snapped, lr);
+            // Four filtered taps only where the quality can afford them; one filtered tap (a 2x2
+            // comparison) is already soft.
+            l.shadowTaps = sun->shadows == LightShadows::Soft && res >= 2048 ? 4 : 1;
+            if (!getenv("EXP_NOPASS")) renderShadowMap(l.lightViewProj, res);
+            gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl_.viewport(0, 0, width, height);
+        }
+    }
+    // Hard shadows compare one texel; soft ones let the hardware filter between four.
+    gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+    GLint filter = sun && sun->shadows == LightShadows::Hard ? GL_NEAREST : GL_LINEAR;
+    if (getenv("EXP_NEAREST")) filter = GL_NEAREST;
+    if (getenv("EXP_NOTAP")) lighting_.shadowTaps = 0;
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+
+    const Color clear = camera->clear == CameraClear::SolidColor ? camera->clearColor : s.fogColor;
+    gl_.clearColor(clear.r, clear.g, clear.b, 1);
+    gl_.depthMask(GL_TRUE);
+    gl_.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_.enable(GL_DEPTH_TEST);
+    gl_.depthFunc(GL_LEQUAL);
+    gl_.enable(GL_CULL_FACE);
+    gl_.cullFace(GL_BACK);
+    gl_.frontFace(GL_CW);  // the engine's meshes wind clockwise seen from outside
+    gl_.disable(GL_BLEND);
+
+    gl_.activeTexture(GL_TEXTURE1);
+    gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+    drawMeshes(opaqueBatches_);
+
+    if (camera->clear == CameraClear::Sky)
+        drawSky(s, view, s.fog ? 1.0f - fogFactor(s, view.farClip, view.farClip) : 0.0f);
+
+    if (!transparentBatches_.empty()) {
+        gl_.enable(GL_CULL_FACE);
+        gl_.enable(GL_BLEND);
+        gl_.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.depthMask(GL_FALSE);
+        gl_.activeTexture(GL_TEXTURE1);
+        gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+        drawMeshes(transparentBatches_);
+        gl_.depthMask(GL_TRUE);
+        gl_.disable(GL_BLEND);
+    }
+    drawParticles(engine, view, s);
+
+    gl_.disable(GL_DEPTH_TEST);
+    gl_.disable(GL_CULL_FACE);
+    gl_.activeTexture(GL_TEXTURE0);
+}
+
+}  // namespace vr::desktop

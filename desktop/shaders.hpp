@@ -1,0 +1,263 @@
+// GLSL 3.30 sources of the front end's programs, without their #version line (GlProgram::build
+// puts it and the variant's #defines in front).
+//
+//   kMeshVertex / kMeshFragment    instanced primitives: sun, hemisphere ambient, shadow, fog
+//   kDepthVertex / kDepthFragment  the same instances into the shadow map
+//   kSkyVertex / kSkyFragment      the sky dome: gradient (or picture) behind everything
+//   kLineVertex / kLineFragment    particle streaks
+//   kQuadVertex / kQuadFragment    2D: UI, text, ads, on-screen controls
+//
+// Variants are compiled rather than branched on uniforms: a software rasteriser (Mesa's
+// llvmpipe) pays for every instruction of every pixel, so each program does only what its
+// batch needs. Mesh variants: TEXTURED 0/1, SHADOW_TAPS 0/1/4, FOG 0 off / 1 linear / 2 exp /
+// 3 exp squared. Lighting is worked out per vertex: the primitives' faces are flat or gently
+// curved, and only the fog and the shadow need the pixel.
+#pragma once
+
+namespace vr::desktop::shaders {
+
+// Instance attributes: iPos (metres), iRot (quaternion x, y, z, w), iScale (full extents times
+// the object's scale), iColor.
+inline constexpr const char* kMeshVertex = R"(
+in vec3 position;
+in vec3 normal;
+in vec2 uv;
+in vec3 iPos;
+in vec4 iRot;
+in vec3 iScale;
+in vec4 iColor;
+uniform mat4 viewProj;
+uniform mat4 lightViewProj;
+uniform vec3 sunDir;
+uniform vec3 sunColor;
+uniform vec3 ambientSky;
+uniform vec3 ambientEquator;
+uniform vec3 ambientGround;
+uniform vec3 cameraPos;
+out vec3 vAmbient;
+out vec3 vSun;
+out float vAlpha;
+#if FOG
+out vec3 vEye;
+#endif
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if SHADOW_TAPS
+out vec3 vLight;
+#endif
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    vec3 world = iPos + turn(iRot, position * iScale);
+    vec3 n = normalize(turn(iRot, normal / iScale));
+    vec3 ambient = n.y >= 0.0 ? mix(ambientEquator, ambientSky, n.y)
+                              : mix(ambientEquator, ambientGround, -n.y);
+    vAmbient = iColor.rgb * ambient;
+    vSun = iColor.rgb * sunColor * max(dot(n, -sunDir), 0.0);
+    vAlpha = iColor.a;
+#if FOG
+    vEye = world - cameraPos;
+#endif
+#if TEXTURED
+    vUv = uv;
+#endif
+#if SHADOW_TAPS
+    vLight = (lightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
+#endif
+    gl_Position = viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vAmbient;
+in vec3 vSun;
+in float vAlpha;
+#if FOG
+in vec3 vEye;
+uniform vec3 fogColor;
+uniform float fogDensity;
+uniform float fogEnd;
+#endif
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D albedo;
+#endif
+#if SHADOW_TAPS
+in vec3 vLight;
+uniform sampler2DShadow shadowMap;
+uniform vec2 shadowTexel;
+#endif
+out vec4 fragColor;
+void main() {
+#if SHADOW_TAPS
+    // Outside the map the border (depth 1) leaves everything lit.
+    vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0015);
+#if SHADOW_TAPS == 1
+    float lit = texture(shadowMap, p);
+#else
+    vec2 o = shadowTexel * 0.75;
+    float lit = 0.25 * (texture(shadowMap, p + vec3(-o.x, -o.y, 0.0)) +
+                        texture(shadowMap, p + vec3( o.x, -o.y, 0.0)) +
+                        texture(shadowMap, p + vec3(-o.x,  o.y, 0.0)) +
+                        texture(shadowMap, p + vec3( o.x,  o.y, 0.0)));
+#endif
+    vec3 c = vAmbient + vSun * lit;
+#else
+    vec3 c = vAmbient + vSun;
+#endif
+    float alpha = vAlpha;
+#if TEXTURED
+    vec4 t = texture(albedo, vUv);
+    c *= t.rgb;
+    alpha *= t.a;
+#endif
+#if FOG == 1
+    c = mix(fogColor, c, clamp(1.0 - length(vEye) / fogEnd, 0.0, 1.0));
+#elif FOG == 2
+    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * length(vEye)));
+#elif FOG == 3
+    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * fogDensity * dot(vEye, vEye)));
+#endif
+    fragColor = vec4(c, alpha);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+in vec3 position;
+in vec3 normal;
+in vec2 uv;
+in vec3 iPos;
+in vec4 iRot;
+in vec3 iScale;
+in vec4 iColor;
+uniform mat4 lightViewProj;
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    gl_Position = lightViewProj * vec4(iPos + turn(iRot, position * iScale), 1.0);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+// A dome of rings round the eye at the far plane, coloured per vertex: `direction` is a unit
+// vector, `uv` where it falls on a sky picture (top row the zenith, middle row the horizon).
+// Variants: PICTURE 0/1.
+inline constexpr const char* kSkyVertex = R"(
+in vec3 direction;
+in vec2 uv;
+uniform mat4 viewRotProj;
+uniform vec3 skyTop;
+uniform vec3 skyHorizon;
+uniform vec3 skyBottom;
+uniform vec3 fogColor;
+uniform float fogAtFar;
+out vec3 vColor;
+out float vFog;
+#if PICTURE
+out vec2 vUv;
+#endif
+void main() {
+    float a = 1.0 - abs(direction.y);
+    vColor = mix(direction.y >= 0.0 ? skyTop : skyBottom, skyHorizon, a * a);
+    // Fog hides the horizon; the sky overhead shows through.
+    vFog = fogAtFar * (1.0 - clamp(direction.y * 2.857, 0.0, 1.0));
+#if PICTURE
+    vUv = uv;
+#endif
+    vec4 p = viewRotProj * vec4(direction, 1.0);
+    gl_Position = p.xyww;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+in float vFog;
+#if PICTURE
+in vec2 vUv;
+uniform sampler2D picture;
+#endif
+uniform vec3 fogColor;
+out vec4 fragColor;
+void main() {
+#if PICTURE
+    vec3 c = texture(picture, vUv).rgb;
+#else
+    vec3 c = vColor;
+#endif
+    fragColor = vec4(mix(c, fogColor, vFog), 1.0);
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(
+in vec3 position;
+in vec4 color;
+uniform mat4 viewProj;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vColor = color;
+    vWorld = position;
+    gl_Position = viewProj * vec4(position, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 cameraPos;
+uniform int fogMode;
+uniform vec3 fogColor;
+uniform float fogDensity;
+uniform float fogEnd;
+out vec4 fragColor;
+void main() {
+    float d = length(vWorld - cameraPos);
+    float f = 1.0;
+    if (fogMode == 1) f = clamp(1.0 - d / fogEnd, 0.0, 1.0);
+    if (fogMode == 2) f = exp(-fogDensity * d);
+    if (fogMode == 3) { float k = fogDensity * d; f = exp(-k * k); }
+    fragColor = vec4(mix(fogColor, vColor.rgb, f), vColor.a);
+}
+)";
+
+// Window pixels, origin top-left; the picture (white when none) times the vertex colour.
+inline constexpr const char* kQuadVertex = R"(
+in vec2 position;
+in vec2 uv;
+in vec4 color;
+uniform vec2 screen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = uv;
+    vColor = color;
+    gl_Position = vec4(position.x / screen.x * 2.0 - 1.0, 1.0 - position.y / screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Variants: TEXTURED 0 (plain rectangles skip the texture fetch) / 1.
+inline constexpr const char* kQuadFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+#if TEXTURED
+uniform sampler2D picture;
+#endif
+out vec4 fragColor;
+void main() {
+#if TEXTURED
+    fragColor = texture(picture, vUv) * vColor;
+#else
+    fragColor = vColor;
+#endif
+}
+)";
+
+}  // namespace vr::desktop::shaders

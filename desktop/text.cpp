@@ -1,0 +1,103 @@
+#include "desktop/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "desktop/textures.hpp"
+
+namespace vr::desktop {
+
+// Font ---------------------------------------------------------------------------------------
+
+std::shared_ptr<Font> Font::open(const std::filesystem::path& path, std::string& error) {
+    std::shared_ptr<Font> f(new Font(path));
+    f->metric_ = TTF_OpenFont(path.c_str(), kMetricPixels);
+    if (!f->metric_) {
+        error = "cannot open font '" + path.string() + "': " + TTF_GetError();
+        return nullptr;
+    }
+    TTF_SetFontHinting(f->metric_, TTF_HINTING_LIGHT);
+    f->lineSkip_ = static_cast<float>(TTF_FontLineSkip(f->metric_)) / kMetricPixels;
+    for (std::size_t c = 0; c < f->latin_.size(); ++c) {
+        int advance = 0;
+        bool ok = TTF_GlyphMetrics32(f->metric_, static_cast<Uint32>(c), nullptr, nullptr, nullptr,
+                                     nullptr, &advance) == 0;
+        f->latin_[c] = ok ? static_cast<float>(advance) / kMetricPixels : -1.0f;
+    }
+    return f;
+}
+
+Font::~Font() {
+    for (auto& [pixels, face] : sizes_) TTF_CloseFont(face);
+    if (metric_) TTF_CloseFont(metric_);
+}
+
+float Font::advance(char32_t glyph, float fontSize) const {
+    float em = -1;
+    if (glyph < latin_.size()) {
+        em = latin_[glyph];
+    } else if (auto it = others_.find(glyph); it != others_.end()) {
+        em = it->second;
+    } else {
+        int advance = 0;
+        if (TTF_GlyphMetrics32(metric_, static_cast<Uint32>(glyph), nullptr, nullptr, nullptr, nullptr,
+                               &advance) == 0)
+            em = static_cast<float>(advance) / kMetricPixels;
+        others_.emplace(glyph, em);
+    }
+    return (em < 0 ? 0.5f : em) * fontSize;
+}
+
+float Font::lineHeight(float fontSize) const { return lineSkip_ * fontSize; }
+
+TTF_Font* Font::at(int pixels) {
+    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
+    if (pixels == kMetricPixels) return metric_;
+    auto it = sizes_.find(pixels);
+    if (it != sizes_.end()) return it->second;
+    TTF_Font* face = TTF_OpenFont(path_.c_str(), pixels);
+    if (face) TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+    sizes_.emplace(pixels, face);  // a failure is remembered too, and not retried every frame
+    return face;
+}
+
+// Text textures ------------------------------------------------------------------------------
+
+const TextTextures::Line* TextTextures::get(std::string_view text, int pixels) {
+    if (text.empty() || pixels <= 0) return nullptr;
+    auto it = lines_.find(KeyView{pixels, text});
+    if (it != lines_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    Line line;
+    line.lastUsed = frame_;
+    if (TTF_Font* face = font_.at(pixels)) {
+        std::string copy(text);
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(face, copy.c_str(), SDL_Color{255, 255, 255, 255})) {
+            // ABGR8888 words are the bytes R, G, B, A in memory: GL's RGBA.
+            if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)) {
+                line.texture = makeTexture(gl_);
+                line.width = rgba->w;
+                line.height = rgba->h;
+                gl_.pixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+                uploadRgba(gl_, line.texture.get(), rgba->w, rgba->h, rgba->pixels);
+                gl_.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                SDL_FreeSurface(rgba);
+            }
+            SDL_FreeSurface(s);
+        }
+    }
+    auto [pos, inserted] = lines_.emplace(Key{pixels, std::string(text)}, std::move(line));
+    return pos->second.texture ? &pos->second : nullptr;
+}
+
+void TextTextures::endFrame() {
+    ++frame_;
+    if (frame_ % 30 != 0) return;
+    std::erase_if(lines_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
+}
+
+}  // namespace vr::desktop

@@ -1,0 +1,279 @@
+// Start-up, introduction, in-level buttons and leaving the level.
+#include "game/gameplay/van_manager.hpp"
+
+#include <iterator>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/physics.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/settings_store.hpp"
+#include "game/ads/ads_controller.hpp"
+#include "game/gameplay/scene_refs.hpp"
+#include "game/gameplay/sliping.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/vehicle/control_mode.hpp"
+#include "platform/vehicle/van_controller.hpp"
+
+namespace game {
+
+namespace internal {
+
+/// One level's start-up and introduction.
+struct IntroRow {
+    int level;
+    const char* sequence;  // the introduction's name, as stopByName and the trace see it
+    double seconds;        // scaled time until the introduction ends by itself
+    int texture;           // plyrtexture element for the van body
+    bool driverAtWheel;    // starts with the driver seated; ends on the driving camera
+};
+
+}  // namespace internal
+
+namespace {
+
+using internal::IntroRow;
+
+// Level 4 reuses the first body texture, as the level was authored.
+constexpr IntroRow kIntro[] = {
+    {0, "Delaytime_lvl1", 45.5, 0, false}, {1, "Delaytime_lvl2", 43.5, 1, false},
+    {2, "Delaytime_lvl3", 62.0, 2, true},  {3, "Delaytime_lvl4", 50.0, 3, false},
+    {4, "Delaytime_lvl5", 38.5, 0, false},
+};
+
+constexpr bool hasRow(int level) {
+    return level >= 0 && level < static_cast<int>(std::size(kIntro));
+}
+
+int level() { return Menu_manager::VanLevels; }
+
+}  // namespace
+
+// Start-up ----------------------------------------------------------------------------------------
+
+void Van_manager::onStart() {
+    vr::Engine& e = engine();
+    vr::Log& log = e.log();
+    e.setTimeScale(1);
+    e.setMasterVolume(1);
+    Instance = ref<Van_manager>();
+
+    const int L = level();
+    if (auto start = at(Startposi, L, "Startposi", log))
+        PlayerVan1->setPose(start->position(), start->rotation());
+    if (auto start = at(char_posi, L, "char_posi", log))
+        thirdperson->setPose(start->position(), start->rotation());
+    setActiveAt(levels, L, true, "levels", log);
+    setActiveAt(sit_passangr, L, true, "sit_passangr", log);
+    setActiveAt(move_passangrs, L, true, "move_passangrs", log);
+
+    withAds([](AdsController& ads) {
+        ads.HideBannerAd_Admob(1);
+        ads.HideBannerAd_Admob(2);
+    });
+    applyMemoryTiers();
+
+    if (!hasRow(L)) return;
+    const IntroRow& row = kIntro[L];
+    if (row.driverAtWheel) {
+        driverdoor->setActive(false);
+        frontdoor->setActive(true);
+        driver1->setActive(true);
+    }
+    setActiveAt(timeline, L, true, "timeline", log);
+    auto material = at(bodymatrial, 0, "bodymatrial", log);
+    auto texture = at(plyrtexture, row.texture, "plyrtexture", log);
+    if (material && texture) material->mainTexture = texture;
+    startSequence(Delaytime_lvl(row), row.sequence);
+}
+
+void Van_manager::applyMemoryTiers() {
+    vr::Engine& e = engine();
+    const int mb = e.platform().systemMemoryMb();
+    vr::RenderSettings& render = e.world<vr::RenderState>().settings();
+    if (mb <= 2048) {
+        mycam->farClip = 100;
+        render.fog = false;
+        if (auto* light = directionallight->getComponent<vr::Light>())
+            light->shadows = vr::LightShadows::None;
+        else
+            e.log().error("directionallight " + directionallight->path() + " has no Light");
+    } else if (mb <= 3072) {
+        mycam->farClip = 200;
+    } else if (mb <= 4096) {
+        render.fogDensity = 0.002f;
+    }
+}
+
+// Introduction ------------------------------------------------------------------------------------
+
+vr::Sequence Van_manager::Delaytime_lvl(IntroRow row) {
+    co_await vr::waitSeconds(row.seconds);
+    endIntroduction(row.level);
+    PlayerVan1->setActive(true);
+    vanBody()->isKinematic = false;
+}
+
+void Van_manager::endIntroduction(int L) {
+    vr::Log& log = engine().log();
+    setActiveAt(timeline, L, false, "timeline", log);
+    (hasRow(L) && kIntro[L].driverAtWheel ? drivr_camra : char_control)->setActive(true);
+    setActiveAt(instruction, L, true, "instruction", log);
+    setActiveAt(doorpoint, L, true, "doorpoint", log);
+}
+
+void Van_manager::Skip() {
+    withAds([](AdsController& ads) { ads.ShowInterstitialAd_Admob(); });
+    PlayerVan1->setActive(true);
+    vanBody()->isKinematic = false;
+    // The introduction's timer goes too (with any other pending sequence of the manager), so
+    // its end steps run only here.
+    stopAllSequences();
+    endIntroduction(level());
+}
+
+// Engine, pause and controls ----------------------------------------------------------------------
+
+void Van_manager::Start_engin() {
+    startSequence(Wait_time(), "Wait_time");
+    vanBody()->interpolate = true;
+}
+
+vr::Sequence Van_manager::Wait_time() {
+    co_await vr::waitSeconds(3.5);
+    auto music = at(musiclist, level(), "musiclist", engine().log());
+    if (!music) co_return;
+    audio(0)->setClip(music);
+    audio(0)->play();
+}
+
+void Van_manager::Game_Pause() {
+    audio(0)->pause();
+    engine().setMasterVolume(0);
+    loadingpnl->setActive(true);
+    // Time keeps running while paused: the engine flag and a heavy drag hold the van.
+    vanController()->engineRunning = false;
+    vanBody()->drag = 2.5f;
+    startSequence(Wating_timepause(), "Wating_timepause");
+}
+
+vr::Sequence Van_manager::Wating_timepause() {
+    withAds([](AdsController& ads) {
+        ads.ShowBannerAd_Admob(1);
+        ads.ShowBannerAd_Admob(2);
+    });
+    co_await vr::waitSeconds(2.5);
+    withAds([](AdsController& ads) { ads.ShowInterstitialAd_Admob(); });
+    co_await vr::waitSeconds(1.5);
+    loadingpnl->setActive(false);
+    pausepnl->setActive(true);
+}
+
+void Van_manager::Game_resume() {
+    pausepnl->setActive(false);
+    engine().setMasterVolume(1);
+    vanBody()->drag = 0.01f;
+    vanController()->engineRunning = true;
+    audio(0)->play();
+    withAds([](AdsController& ads) {
+        ads.HideBannerAd_Admob(1);
+        ads.HideBannerAd_Admob(2);
+    });
+}
+
+void Van_manager::Change_Controls() {
+    using vr::vehicle::ControlMode;
+    using vr::vehicle::ControlSettings;
+    if (Count == 0) {
+        ControlSettings::setMobileControlMode(ControlMode::TouchButtons);
+        Count = 1;
+    } else if (Count == 1) {
+        ControlSettings::setMobileControlMode(ControlMode::SteeringWheel);
+        Count = 2;
+    } else {
+        ControlSettings::setMobileControlMode(ControlMode::Tilt);
+        Count = 0;
+    }
+}
+
+// Boarding ends -----------------------------------------------------------------------------------
+
+void Van_manager::Closebtn() {
+    startSequence(Wait_1(), "Wait_1");
+    if (const int L = level(); L == 2 || L == 3) Front_doorclose();
+}
+
+vr::Sequence Van_manager::Wait_1() {
+    co_await vr::waitSeconds(1.5);
+    vanBody()->drag = 0.01f;
+    partOf<sliping>(PlayerVan1)->setEnabled(false);
+    vanBody()->interpolate = true;
+    vanBody()->isKinematic = false;
+    vr::Log& log = engine().log();
+    setActiveAt(playercamera, 0, false, "playercamera", log);
+    setActiveAt(playercamera, 3, false, "playercamera", log);
+    drivr_camra->setActive(true);
+    controlpnl->setActive(true);
+    co_await vr::waitSeconds(1.5);
+    audio(0)->play();
+    audio(4)->pause();
+    setActiveAt(Arrows, level(), true, "Arrows", engine().log());
+}
+
+// Leaving the level -------------------------------------------------------------------------------
+
+void Van_manager::Home_van() { leave(Leave::Home); }
+void Van_manager::Restart_van() { leave(Leave::Restart); }
+void Van_manager::Next_van() { leave(Leave::Next); }
+
+void Van_manager::leave(Leave kind) {
+    loadingpnl->setActive(true);
+    const char* name = kind == Leave::Home      ? "Wating_timehome"
+                       : kind == Leave::Restart ? "Wating_timerestart"
+                                                : "Wating_timenext";
+    startSequence(Wating_timeleave(kind), name);
+}
+
+vr::Sequence Van_manager::Wating_timeleave(Leave kind) {
+    co_await vr::waitSeconds(2.5);
+    withAds([](AdsController& ads) { ads.ShowInterstitialAd_Admob(); });
+    co_await vr::waitSeconds(1.5);
+    vr::Engine& e = engine();
+    switch (kind) {
+        case Leave::Home:
+            e.loadScene("Van_menu");
+            break;
+        case Leave::Restart:
+            e.loadScene("Van-gameplay");
+            break;
+        case Leave::Next:
+            // The last level returns to the menu and keeps its index.
+            if (level() == 4) {
+                e.loadScene("Van_menu");
+            } else {
+                Menu_manager::VanLevels = level() + 1;
+                e.loadScene("Van-gameplay");
+            }
+            break;
+    }
+}
+
+// Every frame -------------------------------------------------------------------------------------
+
+void Van_manager::onUpdate() {
+    Totlcoins->setText(std::to_string(engine().settings().getInt("coins")));
+}
+
+// Parts of the van --------------------------------------------------------------------------------
+
+vr::Ref<vr::Body> Van_manager::vanBody() const { return partOf<vr::Body>(PlayerVan1); }
+
+vr::Ref<vr::vehicle::VanController> Van_manager::vanController() const {
+    return partOf<vr::vehicle::VanController>(PlayerVan1);
+}
+
+vr::Ref<vr::AudioSource> Van_manager::audio(int index) const {
+    return at(Audio, index, "Audio", engine().log());
+}
+
+}  // namespace game

@@ -1,0 +1,140 @@
+#include "game/rewards/daily_reward.hpp"
+
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/settings_store.hpp"
+#include "game/rewards/coins.hpp"
+#include "game/rewards/date_time_extension.hpp"
+
+namespace game {
+namespace {
+
+constexpr double kLoadAdWait = 3.5;       // s
+constexpr double kNoInternetDelay = 0.1;  // s
+constexpr double kNoInternetShown = 2.5;  // s
+constexpr std::int64_t kNextRewardMinutes = 1440;
+
+/// The day 1 to 7 that a day number names, or 0 for any other value.
+int calendarDay(float dayNumber) {
+    if (!(dayNumber >= 1.0f && dayNumber <= 7.0f) || dayNumber != std::floor(dayNumber)) return 0;
+    return static_cast<int>(dayNumber);
+}
+
+void setActiveAt(const std::vector<vr::Ref<vr::SceneObject>>& list, int index, bool active) {
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size()) list[index]->setActive(active);
+}
+
+// Two digits, with the sign in front when negative, as a "D2" number format writes it.
+void appendD2(std::string& out, std::int64_t value) {
+    if (value < 0) out += '-';
+    const std::int64_t magnitude = value < 0 ? -value : value;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+}
+
+}  // namespace
+
+std::string DailyReward::countdownText(std::int64_t remainingSeconds) {
+    // Truncating division keeps every component's sign, days drop out of the hours.
+    std::string text;
+    appendD2(text, remainingSeconds / 3600 % 24);
+    text += ':';
+    appendD2(text, remainingSeconds / 60 % 60);
+    text += ':';
+    appendD2(text, remainingSeconds % 60);
+    return text;
+}
+
+void DailyReward::onStart() {
+    // Runs up to its first wait now, so it sees the day number as it was before this start.
+    startSequence(CheckTimer(), "CheckTimer");
+    auto& store = engine().settings();
+    for (std::size_t i = 0; i < loack.size(); ++i)
+        if (store.getInt("RewardClaimed" + std::to_string(i)) == 1) loack[i]->setActive(false);
+    rewards = store.getFloat("Rewardscore");
+}
+
+vr::Sequence DailyReward::CheckTimer() {
+    vr::Engine& e = engine();
+    auto& store = e.settings();
+    const vr::LocalDateTime saved = DateTimeExtension::GetSavedDate(e, "SavedDate");
+    // Whole seconds on both sides, so "more than 0 minutes" is "more than 0 seconds".
+    std::int64_t remaining = saved.secondsSince(e.platform().localNow());
+    if (remaining > 0) {
+        txt_timer->setText("No Reward Yet!!");
+        for (auto& marker : buttons) marker->setActive(false);
+    } else {
+        txt_timer->setText("Claim Your Reward!!");
+        if (store.getInt("once") == 0) {
+            store.setInt("once", 1);
+            store.setFloat("Rewards", 1.0f);
+            rewards = store.getFloat("Rewardscore") + 1.0f;
+            store.setFloat("Rewardscore", rewards);
+        }
+        // The range test first: a stored day number far out of range must not reach the cast.
+        if (rewards >= 1.0f && rewards < static_cast<float>(ClaimButton.size()) + 1.0f)
+            setActiveAt(ClaimButton, static_cast<int>(rewards) - 1, true);
+    }
+    while (remaining > 0) {
+        remaining = saved.secondsSince(e.platform().localNow());
+        txt_timer1->setText(countdownText(remaining));
+        co_await vr::waitSeconds(1.0);
+    }
+}
+
+void DailyReward::onUpdate() {
+    if (engine().settings().getFloat("Rewards") != 1.0f) return;
+    const int day = calendarDay(rewards);
+    if (day == 0) return;
+    setActiveAt(loack, day - 1, false);
+    setActiveAt(buttons, day - 1, true);
+    setActiveAt(ClaimButton, day - 1, true);
+}
+
+void DailyReward::ClaimReward() {
+    vr::Engine& e = engine();
+    auto& store = e.settings();
+    store.setInt("once", 0);
+    store.setFloat("Rewards", 0.0f);
+    if (const int day = calendarDay(rewards)) {
+        addCoins(store, kDayCoins[day - 1]);
+        setActiveAt(loack, day - 1, false);
+        store.setInt("RewardClaimed" + std::to_string(day - 1), 1);
+        setActiveAt(Money, day - 1, true);
+    }
+    highscoretext->setText(std::to_string(store.getInt("coins")));
+    DateTimeExtension::SaveDate(e, e.platform().localNow().plusMinutes(kNextRewardMinutes),
+                                "SavedDate");
+    stopAllSequences();
+    startSequence(CheckTimer(), "CheckTimer");
+}
+
+void DailyReward::Exit_reward() {
+    for (auto& overlay : poornetloading) overlay->setActive(true);
+    startSequence(Load_Ad(), "Load_Ad");
+}
+
+vr::Sequence DailyReward::Load_Ad() {
+    co_await vr::waitSeconds(kLoadAdWait);
+    for (auto& display : Money) display->setActive(false);
+    for (auto& overlay : poornetloading) overlay->setActive(false);
+    for (auto& claim : ClaimButton)
+        if (auto* b = claim->getComponent<vr::Button>()) b->setInteractable(true);
+    if (!engine().platform().networkReachable()) startSequence(NoInternet(), "NoInternet");
+}
+
+void DailyReward::Exit_rewardpnl() {
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        setActiveAt(ClaimButton, static_cast<int>(i), false);
+}
+
+vr::Sequence DailyReward::NoInternet() {
+    co_await vr::waitSeconds(kNoInternetDelay);
+    wifipnl->setActive(true);
+    co_await vr::waitSeconds(kNoInternetShown);
+    wifipnl->setActive(false);
+}
+
+}  // namespace game

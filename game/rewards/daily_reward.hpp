@@ -1,0 +1,61 @@
+// The seven-day reward calendar of the main menu: day 1 pays 200 coins, day 7 pays 1400. A
+// reward becomes available 24 hours after the last claim (at once on a first run); a missed day
+// does not reset the calendar. While none is available the panel counts down.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/component.hpp"
+#include "engine/ref.hpp"
+#include "engine/scene_object.hpp"
+#include "engine/sequence.hpp"
+#include "engine/ui.hpp"
+
+namespace game {
+
+class DailyReward : public vr::Component {
+public:
+    /// Coins of days 1 to 7.
+    static constexpr std::array<std::int32_t, 7> kDayCoins{200, 400, 600, 800, 1000, 1200, 1400};
+
+    vr::Ref<vr::Text> txt_timer;
+    vr::Ref<vr::Text> txt_timer1;
+
+private:
+    float rewards = 0;  // the day number, mirror of "Rewardscore"
+
+public:
+    // Per day, entry d-1 for day d.
+    std::vector<vr::Ref<vr::SceneObject>> buttons;
+    std::vector<vr::Ref<vr::SceneObject>> ClaimButton;
+    std::vector<vr::Ref<vr::SceneObject>> loack;
+    vr::Ref<vr::Text> highscoretext;
+    std::vector<vr::Ref<vr::SceneObject>> Money;
+    std::vector<vr::Ref<vr::SceneObject>> poornetloading;
+    vr::Ref<vr::SceneObject> menuunpnl;
+    vr::Ref<vr::SceneObject> wifipnl;
+    vr::Ref<vr::SceneObject> rewardpnl;
+    vr::Ref<vr::SceneObject> loading;
+
+    void ClaimReward();
+    vr::Sequence CheckTimer();
+    void Exit_reward();
+    void Exit_rewardpnl();
+    vr::Sequence NoInternet();
+
+    /// "HH:MM:SS" of a remaining time: the hours within the day (0 to 23), minutes and seconds,
+    /// each with the remaining time's sign, so one second late reads "00:00:-01".
+    static std::string countdownText(std::int64_t remainingSeconds);
+
+protected:
+    void onStart() override;
+    void onUpdate() override;
+
+private:
+    vr::Sequence Load_Ad();
+};
+
+}  // namespace game

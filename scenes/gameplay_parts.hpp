@@ -1,0 +1,78 @@
+// The gameplay scene's builders, one file each, and what they share: the materials and clips
+// of a load and a few shape helpers. Internal to scenes/.
+//
+//   gameplay_scene.cpp   the managers, cameras, light, sound, and the order of building
+//   gameplay_van.cpp     the van: body, doors, seats, entry zones, fixed cameras
+//   gameplay_world.cpp   each level: road, buildings, zones, checkpost, passengers, cut-scene
+//   gameplay_ui.cpp      the panels and buttons
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/audio.hpp"
+#include "engine/engine.hpp"
+#include "engine/math.hpp"
+#include "engine/picture.hpp"
+#include "engine/render.hpp"
+#include "scenes/level_data.hpp"
+
+namespace game {
+class Van_manager;
+class Pick_passanger;
+}  // namespace game
+
+namespace scenes::gameplay {
+
+inline constexpr int kFacadeColours = 6;
+inline constexpr int kShirtColours = 7;
+
+/// Materials of one load: the van's body material is changed by the level manager, so none of
+/// these outlive the scene.
+struct Materials {
+    vr::MaterialRef asphalt, pavement, roadLine, grass, glass, tyre, chrome, doorPanel;
+    vr::MaterialRef vanBody, pickMarker, finishMarker, driverMarker, faster, slower, arrow;
+    vr::MaterialRef booth, barrier, skin, driverShirt;
+    std::array<vr::MaterialRef, kFacadeColours> facades;
+    std::array<vr::MaterialRef, kShirtColours> shirts;
+};
+Materials makeMaterials();
+
+/// Procedural sounds and van pictures, made once per process: they never change.
+struct Assets {
+    vr::AudioClipRef doorOpen, doorClose, sideDoor, boarding, horn, victory;
+    std::array<vr::AudioClipRef, kLevelCount> music;
+    std::array<vr::PictureRef, kLevelCount> vanTextures;
+};
+const Assets& assets();
+
+// Shapes ----------------------------------------------------------------------------------
+
+vr::SceneObject& place(vr::Engine& e, const std::string& name, vr::SceneObject* parent,
+                       vr::Vec3 position, vr::Quat rotation = {});
+vr::SceneObject& placePose(vr::Engine& e, const std::string& name, vr::SceneObject* parent,
+                           const Pose& pose);
+vr::MeshRenderer& shape(vr::SceneObject& o, vr::MeshKind kind, vr::Vec3 size, vr::Vec3 centre,
+                        vr::MaterialRef material);
+/// The meshes of a person of about 1.8 m standing on the object's origin, facing +z; crouch 1
+/// seats it on a seat about 0.45 m high.
+void figure(vr::SceneObject& o, const Materials& m, vr::MaterialRef shirt, float crouch = 0);
+/// A camera at `position` looking at `target`, both in the parent's frame.
+vr::SceneObject& lookingCamera(vr::Engine& e, const std::string& name, vr::SceneObject* parent,
+                               vr::Vec3 position, vr::Vec3 target, int priority);
+
+// Builders --------------------------------------------------------------------------------
+
+// Each fills the level manager's (and the boarding manager's) fields for what it builds. Called
+// in this order: the UI reads the van's fields.
+//
+// Every level gets every object a component refers to or acts on (zones, passengers with their
+// animators and paths, seats, cut-scenes), so the per-level arrays are complete; only the level
+// being loaded (`dressed`) also gets its road, buildings and figures. A level is only ever seen
+// by loading the scene for it, and the bare levels cost the frame next to nothing.
+void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dressed);
+void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pick,
+                 const Materials& m, int dressed);
+void buildUi(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pick);
+
+}  // namespace scenes::gameplay

@@ -1,0 +1,275 @@
+// Each level's world: its road and buildings, the speed zones, the checkpost, the pick point and
+// finish zones, the direction arrows, the waiting and the dropped-off passengers, its start poses
+// and its introduction cut-scene.
+#include <string>
+
+#include "engine/animator.hpp"
+#include "engine/physics.hpp"
+#include "game/gameplay/pick_passanger.hpp"
+#include "game/gameplay/play_animation.hpp"
+#include "game/gameplay/van_manager.hpp"
+#include "platform/motion/cut_scene.hpp"
+#include "platform/motion/path_follower.hpp"
+#include "scenes/gameplay_parts.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace scenes::gameplay {
+namespace {
+
+using vr::MeshKind;
+using vr::Quat;
+using vr::Vec3;
+
+constexpr float kPavementWidth = 18.0f;  // metres, kerb to kerb plus both pavements
+constexpr int kIntroCameraPriority = 20;
+constexpr float kBarrierOpen = -80.0f;  // degrees about the arm's pivot, raised
+
+std::string indexed(const char* name, int i) {
+    return name + std::to_string(i);
+}
+
+vr::BoxVolume& trigger(vr::SceneObject& o, Vec3 size) {
+    auto& box = o.addComponent<vr::BoxVolume>();
+    box.isTrigger = true;
+    box.size = size;
+    box.center = {0, size.y / 2, 0};
+    return box;
+}
+
+void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
+    // The road runs on past its first and last points, and each leg overlaps the next by half a
+    // road width so corners are paved.
+    std::vector<Vec3> pts = d.route;
+    Vec3 first = (pts[1] - pts[0]).normalized(),
+         last = (pts.back() - pts[pts.size() - 2]).normalized();
+    pts.front() = pts.front() - first * 15.0f;
+    pts.back() = pts.back() + last * 15.0f;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        Vec3 a = pts[i], b = pts[i + 1];
+        float length = distance(a, b) + kRoadWidth;
+        vr::SceneObject& leg = place(e, indexed("road", static_cast<int>(i)), &root,
+                                     lerp(a, b, 0.5f), Quat::lookRotation(b - a));
+        shape(leg, MeshKind::Box, {kPavementWidth, 0.1f, length + 8}, {0, -0.05f, 0}, m.pavement);
+        shape(leg, MeshKind::Box, {kRoadWidth, 0.1f, length}, {0, -0.03f, 0}, m.asphalt);
+        shape(leg, MeshKind::Box, {0.2f, 0.1f, length - kRoadWidth}, {0, -0.02f, 0}, m.roadLine);
+    }
+}
+
+void buildings(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
+    int n = 0;
+    for (const Building& b : d.buildings) {
+        vr::SceneObject& o = placePose(e, indexed("building", n++), &root, b.pose);
+        shape(o, MeshKind::Box, b.size, {0, b.size.y / 2, 0},
+              m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)]);
+        auto& solid = o.addComponent<vr::BoxVolume>();
+        solid.size = b.size;
+        solid.center = {0, b.size.y / 2, 0};
+    }
+}
+
+void speedZones(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m,
+                bool dressed) {
+    int n = 0;
+    for (const SpeedZone& z : d.speedZones) {
+        vr::SceneObject& o =
+            placePose(e, indexed("speedzone", n++), &root, routePose(d.route, z.at));
+        o.setTag(z.faster ? "increas_speed" : "decreas_speed");
+        trigger(o, {kRoadWidth, 3, 2});
+        if (dressed)
+            shape(o, MeshKind::Box, {kRoadWidth, 0.02f, 1.2f}, {0, 0.01f, 0},
+                  z.faster ? m.faster : m.slower);
+    }
+}
+
+void checkpost(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m,
+               bool dressed) {
+    const Pose at = routePose(d.route, d.checkpostAt);
+    if (dressed) {
+        vr::SceneObject& booth =
+            place(e, "checkpost_booth", &root, at.toWorld({7.5f, 0, 0}), at.rotation());
+        shape(booth, MeshKind::Box, {2.5f, 2.8f, 2.5f}, {0, 1.4f, 0}, m.booth);
+        auto& solid = booth.addComponent<vr::BoxVolume>();
+        solid.size = {2.5f, 2.8f, 2.5f};
+        solid.center = {0, 1.4f, 0};
+        vr::SceneObject& pillar =
+            place(e, "checkpost_pillar", &root, at.toWorld({5.6f, 0, 0}), at.rotation());
+        shape(pillar, MeshKind::Box, {0.4f, 1.1f, 0.4f}, {0, 0.55f, 0}, m.booth);
+    }
+
+    // The arm reaches across the road from its pivot on the pillar and swings up to open.
+    const Vec3 pivot = at.toWorld({5.6f, 1.0f, 0});
+    vr::SceneObject& barrier = place(e, "checkpost", &root, pivot, at.rotation());
+    barrier.addComponent<vr::Animator>();
+    auto& swing = barrier.addComponent<vr::PoseDriver>();
+    swing.transitionSeconds = 0.8f;
+    swing.rules = {
+        {"chekpstclose", true, pivot, at.rotation()},
+        {"chekpstopn", true, pivot, at.rotation() * Quat::angleAxis(kBarrierOpen, {0, 0, 1})}};
+    if (dressed) shape(barrier, MeshKind::Box, {9.5f, 0.15f, 0.15f}, {-4.75f, 0, 0}, m.barrier);
+
+    // The zone reaches 20 m before the barrier and 4 m past it: open before the van gets
+    // there, closed behind it.
+    vr::SceneObject& zone =
+        placePose(e, "checkpost_zone", &root, routePose(d.route, d.checkpostAt - 8));
+    trigger(zone, {kRoadWidth + 2, 3, 24});
+    zone.addComponent<game::play_animation>().checkpost = barrier.ref();
+}
+
+/// A zone across the road with its marker as child 0.
+vr::SceneObject& markedZone(vr::Engine& e, vr::SceneObject& root, const std::string& name,
+                            const char* tag, const RoadZone& z, vr::MaterialRef colour,
+                            bool dressed) {
+    vr::SceneObject& o = placePose(e, name, &root, z.pose);
+    o.setTag(tag);
+    trigger(o, z.size);
+    vr::SceneObject& marker = place(e, name + "_marker", &o, Vec3{});
+    if (!dressed) return o;
+    shape(marker, MeshKind::Cylinder, {6, 0.04f, 6}, {0, 0.04f, 0}, colour);
+    shape(marker, MeshKind::Cylinder, {0.4f, 6, 0.4f}, {kRoadWidth / 2 + 1, 3, 0},
+          std::move(colour));
+    return o;
+}
+
+vr::SceneObject& arrows(vr::Engine& e, vr::SceneObject& root, int L, const LevelData& d,
+                        const Materials& m, bool dressed) {
+    vr::SceneObject& group = place(e, indexed("Arrows", L), &root, Vec3{});
+    group.setActive(false);
+    if (!dressed) return group;
+    int n = 0;
+    for (const Pose& p : d.arrows) {
+        vr::SceneObject& a =
+            place(e, indexed("arrow", n++), &group, p.position + Vec3{0, 0.03f, 0}, p.rotation());
+        shape(a, MeshKind::Box, {0.6f, 0.03f, 2.4f}, {0, 0, -0.6f}, m.arrow);
+        for (float side : {-1.0f, 1.0f}) {
+            vr::SceneObject& head =
+                place(e, "head", &a, {side * 0.45f, 0, 0.65f}, Quat::yaw(side * 45));
+            shape(head, MeshKind::Box, {0.5f, 0.03f, 1.5f}, {}, m.arrow);
+        }
+    }
+    return group;
+}
+
+/// The passenger's poses by animator flag, on the figure under its root; the later rules win.
+std::vector<vr::PoseRule> passengerPoses() {
+    return {{"idle", true, {}, {}},
+            {"walk", true, {}, Quat::angleAxis(6, {1, 0, 0})},
+            {"infront", true, {0, 0, 0.15f}, Quat::angleAxis(12, {1, 0, 0})},
+            {"bend", true, {0, -0.1f, 0}, Quat::angleAxis(35, {1, 0, 0})},
+            {"sit", true, {0, -0.45f, 0}, {}}};
+}
+
+vr::SceneObject& passengers(vr::Engine& e, int L, const LevelData& d, const Materials& m,
+                            game::Pick_passanger& pick, bool dressed) {
+    vr::SceneObject& group = place(e, indexed("move_passangrs", L), nullptr, Vec3{});
+    group.setActive(false);
+    int n = 0;
+    for (const PassengerWalk& w : d.walks) {
+        vr::SceneObject& p = placePose(e, w.name, &group, w.start);
+        p.setTag(w.tag);
+        p.addComponent<vr::Animator>().setBool("idle", true);
+        p.addComponent<vr::Body>().isKinematic = true;
+        trigger(p, {0.4f, 1.7f, 0.4f});
+        auto& walk = p.addComponent<vr::motion::PathFollower>();
+        walk.waypoints = w.waypoints;
+        walk.speed = kPassengerSpeed;
+        walk.rotationSpeed = 540;
+        walk.setEnabled(false);
+        pick.Passanger.push_back(p.ref());
+        if (!dressed) continue;
+        vr::SceneObject& body = place(e, w.name + "_figure", &p, Vec3{});
+        auto& poses = body.addComponent<vr::PoseDriver>();
+        poses.rules = passengerPoses();
+        poses.transitionSeconds = 0.3f;
+        figure(body, m, m.shirts[static_cast<std::size_t>((L + n++) % kShirtColours)]);
+    }
+    return group;
+}
+
+vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Materials& m,
+                           bool dressed) {
+    vr::SceneObject& group = place(e, indexed("drop_passangr", L), nullptr, Vec3{});
+    group.setActive(false);
+    if (!dressed) return group;
+    int n = 0;
+    for (Vec3 spot : d.dropSpots) {
+        // They turn away from the van, towards the pavement.
+        vr::SceneObject& p =
+            place(e, indexed("dropped", n), &group, spot,
+                  Quat::yaw(d.drop.yaw + (d.dropDoor == Door::Side ? 90.0f : 180.0f)));
+        figure(p, m, m.shirts[static_cast<std::size_t>((L + n++) % kShirtColours)]);
+    }
+    return group;
+}
+
+/// The introduction: a fly-over from the van along the road to the finish and back, with the
+/// skip button on a canvas of its own that goes when the cut-scene goes.
+vr::SceneObject& introduction(vr::Engine& e, int L, const LevelData& d, game::Van_manager& vm) {
+    vr::SceneObject& root = place(e, indexed("timeline", L), nullptr, Vec3{});
+    root.setActive(false);
+    auto& cut = root.addComponent<vr::motion::CutScene>();
+    const float stops[] = {0, d.checkpostAt, d.pickAt, d.finishAt, routeLength(d.route), 0};
+    const int count = static_cast<int>(std::size(stops));
+    for (int i = 0; i < count; ++i) {
+        Pose p = routePose(d.route, stops[i]);
+        bool close = i == 0 || i == count - 1;
+        // Above the road, clear of the roofs.
+        Vec3 eye = p.toWorld(close ? Vec3{3, 8, -16} : Vec3{0, 32, -40});
+        Vec3 look = p.position + Vec3{0, 1, 0};
+        cut.keys.push_back({d.introSeconds * i / (count - 1), eye, Quat::lookRotation(look - eye)});
+    }
+    cut.duration = d.introSeconds;
+    vr::SceneObject& cam = place(e, indexed("timeline", L) + "_camera", &root, cut.keys[0].position,
+                                 cut.keys[0].rotation);
+    auto& lens = cam.addComponent<vr::Camera>();
+    lens.priority = kIntroCameraPriority;
+    lens.farClip = 800;
+
+    vr::SceneObject& ui = e.createObject(indexed("timeline", L) + "_ui", &root);
+    ui.addComponent<vr::Canvas>().sortOrder = 2;
+    ui.addComponent<vr::RectTransform>().stretch();
+    button(e, ui, "Skip", {1090, 620, 170, 64}, "Skip", "Skip", call(vm, &game::Van_manager::Skip));
+    return root;
+}
+
+}  // namespace
+
+void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pick,
+                 const Materials& m, int dressedLevel) {
+    for (int L = 0; L < kLevelCount; ++L) {
+        const LevelData& d = level(L);
+        const bool dressed = L == dressedLevel;
+        vm.Startposi.push_back(placePose(e, indexed("Startposi", L), nullptr, d.vanStart).ref());
+        vm.char_posi.push_back(placePose(e, indexed("char_posi", L), nullptr, d.driverStart).ref());
+
+        vr::SceneObject& root = place(e, indexed("levels", L), nullptr, Vec3{});
+        root.setActive(false);
+        if (dressed) {
+            road(e, root, d, m);
+            buildings(e, root, d, m);
+        }
+        speedZones(e, root, d, m, dressed);
+        checkpost(e, root, d, m, dressed);
+        vr::SceneObject& pickpoint = markedZone(e, root, indexed("pickpoint", L), "Pick_point1",
+                                                d.pickZone, m.pickMarker, dressed);
+        // Shown when the driver sits down; a driver who starts at the wheel sees it at once.
+        pickpoint.setActive(d.driverAtWheel);
+        markedZone(e, root, indexed("finish", L), "Finish", d.finishZone, m.finishMarker, dressed);
+        vm.Arrows.push_back(arrows(e, root, L, d, m, dressed).ref());
+        vm.levels.push_back(root.ref());
+        vm.pickpoint.push_back(pickpoint.ref());
+
+        vm.move_passangrs.push_back(passengers(e, L, d, m, pick, dressed).ref());
+        vm.drop_passangr.push_back(dropGroup(e, L, d, m, dressed).ref());
+        vm.timeline.push_back(introduction(e, L, d, vm).ref());
+
+        if (d.pickDoor == Door::Back) {
+            // A station hand waves the passengers into the back; gone once the door shuts.
+            vr::SceneObject& waver = place(e, "waver", &root, d.boarding.toWorld({-2.2f, 0, -5.0f}),
+                                           Quat::yaw(d.boarding.yaw + 45));
+            if (dressed) figure(waver, m, m.driverShirt);
+            vm.waver = waver.ref();
+        }
+    }
+}
+
+}  // namespace scenes::gameplay

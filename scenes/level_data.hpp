@@ -1,0 +1,120 @@
+// The five missions as data: each level's road, its zones, the van's poses and the passengers'
+// walks. The gameplay scene is built from these tables, and the autoplay pilot drives the same
+// route, so the two never disagree.
+//
+// Frames: world axes are x right, y up, z forward; a pose's yaw turns about +y and 0 faces +z.
+// The van's own frame has its origin on the ground under its centre, +z to the bonnet and +x
+// to the kerb side, where the sliding door is. Lengths in metres, angles in degrees.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+
+namespace scenes {
+
+inline constexpr int kLevelCount = 5;
+inline constexpr int kMaxPassengers = 7;
+
+struct Pose {
+    vr::Vec3 position{};
+    float yaw = 0;  // degrees
+
+    vr::Quat rotation() const { return vr::Quat::yaw(yaw); }
+    /// A point given in this pose's frame, in world space.
+    vr::Vec3 toWorld(vr::Vec3 local) const { return position + rotation().rotate(local); }
+};
+
+enum class Door { Side, Back };
+
+/// A box-shaped trigger zone lying on the road, across it.
+struct RoadZone {
+    Pose pose;
+    vr::Vec3 size{};
+};
+
+struct SpeedZone {
+    float at = 0;         // metres along the route
+    bool faster = false;  // "increas_speed" when set, else "decreas_speed"
+};
+
+/// A solid block beside the road, facing along it.
+struct Building {
+    Pose pose;
+    vr::Vec3 size{};  // x across the road, z along it
+    int colour = 0;   // index into the scene's facade palette
+};
+
+/// One passenger: where it waits, and its walk through the van's door to its own seat. The
+/// walk is authored against the van standing at its boarding pose.
+struct PassengerWalk {
+    std::string name;  // "Charactr1" ...; its seat bears the same name
+    std::string tag;   // "enter", "enter1" or "Untagged"
+    Pose start;
+    std::vector<vr::Vec3> waypoints;  // world
+};
+
+struct LevelData {
+    // Authored -------------------------------------------------------------------------------
+    std::vector<vr::Vec3> route;  // road centreline, world, from the van's start on
+    float pickAt = 0;             // metres along the route of the pick-point zone
+    float finishAt = 0;           // metres along the route of the finish zone
+    float checkpostAt = 0;        // metres along the route of the checkpost barrier
+    std::vector<SpeedZone> speedZones;
+    Door pickDoor = Door::Side;  // the door passengers board by
+    Door dropDoor = Door::Side;  // the door they leave by
+    int passengers = kMaxPassengers;
+    double introSeconds = 0;     // length of the introduction cut-scene
+    bool driverAtWheel = false;  // the driver starts seated (no walk to the van)
+
+    // Derived from the above by levelTable() ------------------------------------------------
+    Pose vanStart;      // Startposi
+    Pose driverStart;   // char_posi
+    RoadZone pickZone;  // pickpoint
+    Pose boarding;      // sliping's target: the van's pose while passengers board
+    RoadZone finishZone;
+    Pose drop;  // ending_slip's target
+    std::vector<Building> buildings;
+    std::vector<PassengerWalk> walks;  // `passengers` entries, "Charactr1" first
+    std::vector<vr::Vec3> dropSpots;   // where the dropped-off group stands, world
+    std::vector<Pose> arrows;          // direction arrows from the boarding pose to the finish
+    std::vector<Pose> parkedCars;      // traffic parked on the pavement, clear of the stops
+    std::vector<vr::Vec3> props;       // spinning landmarks well off the road
+};
+
+/// The table, built once.
+const std::array<LevelData, kLevelCount>& levelTable();
+const LevelData& level(int index);  // index clamped to 0..4
+
+// Route geometry --------------------------------------------------------------------------
+
+float routeLength(const std::vector<vr::Vec3>& route);
+/// The centreline pose at a distance along the route (clamped to its ends), facing along it.
+Pose routePose(const std::vector<vr::Vec3>& route, float at);
+/// Distance along the route of the centreline point nearest to p, searched between `from` and
+/// `to` metres so that a pilot's progress cannot jump to a leg that passes close by.
+float routeProgress(const std::vector<vr::Vec3>& route, vr::Vec3 p, float from, float to);
+/// Shortest distance from p to the centreline, in the ground plane.
+float distanceToRoute(const std::vector<vr::Vec3>& route, vr::Vec3 p);
+
+// The van, in its own frame --------------------------------------------------------------
+
+inline constexpr vr::Vec3 kVanSize{2.0f, 2.3f, 5.2f};
+/// Where the driver steps in (left front door), the driver entry zone's centre on the ground.
+inline constexpr vr::Vec3 kDriverDoorPoint{-1.7f, 0, 1.3f};
+inline constexpr vr::Vec3 kSideDoorZone{1.3f, 0.9f, 0.5f};
+inline constexpr vr::Vec3 kBackDoorZone{0.45f, 0.9f, -3.0f};
+inline constexpr vr::Vec3 kDoorZoneSize{0.9f, 1.8f, 1.0f};
+inline constexpr vr::Vec3 kSeatSize{0.45f, 1.2f, 0.45f};
+inline constexpr float kPassengerSpeed = 1.8f;  // m/s along the walk
+inline constexpr float kRoadWidth = 10.0f;
+inline constexpr float kKerbOffset = 2.5f;  // boarding and drop poses right of the centre
+
+/// Seat centre (on the floor) of seat n (0-based, "Charactr<n+1>") for passengers boarding by
+/// `door`: the first to board takes the seat farthest from the door.
+vr::Vec3 seatPosition(Door door, int seat);
+
+}  // namespace scenes

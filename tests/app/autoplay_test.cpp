@@ -1,0 +1,205 @@
+// The autoplay pilot plays the real scenes headless from the start scene, on a fresh store.
+#include "app/autoplay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/engine.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/settings_store.hpp"
+#include "engine/ui.hpp"
+#include "game/ads/admob_manager.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/motion/character_controller.hpp"
+#include "platform/vehicle/control_mode.hpp"
+#include "platform/vehicle/van_controller.hpp"
+#include "scenes/level_data.hpp"
+#include "scenes/scenes.hpp"
+
+namespace {
+
+constexpr vr::Ticks kFrame = vr::kTicksPerSecond / 60;
+constexpr std::uint64_t kMaxFrames = 60ull * 60 * 30;  // half an hour of play
+
+// The tables the scene is built from and the pilot drives by.
+TEST(LevelTables, PassengersIntroductionsAndDoorsByLevel) {
+    struct Row {
+        int passengers;
+        double intro;
+        scenes::Door pick, drop;
+        bool atWheel;
+    };
+    const Row rows[] = {{5, 45.5, scenes::Door::Side, scenes::Door::Side, false},
+                        {7, 43.5, scenes::Door::Side, scenes::Door::Side, false},
+                        {7, 62.0, scenes::Door::Side, scenes::Door::Back, true},
+                        {7, 50.0, scenes::Door::Back, scenes::Door::Back, false},
+                        {7, 38.5, scenes::Door::Side, scenes::Door::Side, false}};
+    for (int L = 0; L < scenes::kLevelCount; ++L) {
+        const scenes::LevelData& d = scenes::level(L);
+        const Row& r = rows[L];
+        EXPECT_EQ(d.passengers, r.passengers) << L;
+        EXPECT_EQ(static_cast<int>(d.walks.size()), r.passengers) << L;
+        EXPECT_EQ(d.introSeconds, r.intro) << L;
+        EXPECT_EQ(d.pickDoor, r.pick) << L;
+        EXPECT_EQ(d.dropDoor, r.drop) << L;
+        EXPECT_EQ(d.driverAtWheel, r.atWheel) << L;
+    }
+}
+
+TEST(LevelTables, TheRoadIsClearAndEveryWalkEndsOnItsSeat) {
+    for (int L = 0; L < scenes::kLevelCount; ++L) {
+        const scenes::LevelData& d = scenes::level(L);
+        EXPECT_GT(d.buildings.size(), 10u) << L;
+        for (const auto& b : d.buildings)
+            for (float u : {-0.5f, 0.5f})
+                for (float v : {-0.5f, 0.5f}) {
+                    vr::Vec3 corner = b.pose.toWorld({u * b.size.x, 0, v * b.size.z});
+                    EXPECT_GE(scenes::distanceToRoute(d.route, corner), 9.9f) << "level " << L;
+                }
+        for (const auto& car : d.parkedCars)
+            EXPECT_GE(scenes::distanceToRoute(d.route, car.position), 6.5f) << "level " << L;
+        // The van boards and drops on a straight stretch, beside the zone that stopped it.
+        for (float at : {d.pickAt, d.finishAt}) {
+            scenes::Pose zone = scenes::routePose(d.route, at);
+            scenes::Pose after = scenes::routePose(d.route, at + 12);
+            EXPECT_EQ(zone.yaw, after.yaw) << "level " << L << " at " << at;
+        }
+        EXPECT_LT(d.pickAt, d.finishAt);
+        for (int i = 0; i < d.passengers; ++i) {
+            const auto& w = d.walks[static_cast<std::size_t>(i)];
+            EXPECT_EQ(w.name, "Charactr" + std::to_string(i + 1));
+            vr::Vec3 seat = d.boarding.toWorld(scenes::seatPosition(d.pickDoor, i));
+            EXPECT_LT(distance(w.waypoints.back(), seat), 1e-4f) << w.name << " level " << L;
+            // Through the door zone of the door they board by.
+            vr::Vec3 door = d.boarding.toWorld(
+                d.pickDoor == scenes::Door::Side ? scenes::kSideDoorZone : scenes::kBackDoorZone);
+            bool throughDoor = false;
+            for (vr::Vec3 p : w.waypoints)
+                throughDoor =
+                    throughDoor || (std::abs(p.x - door.x) < 0.3f && std::abs(p.z - door.z) < 0.3f);
+            EXPECT_TRUE(throughDoor) << w.name << " level " << L;
+        }
+    }
+}
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    AutoplayTest() {
+        settings.openInMemory();
+        // A fresh app: the statics that outlive scene loads start over.
+        game::AdmobManager::_isInitialized.reset();
+        game::Menu_manager::VanLevels = 0;
+        vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
+        scenes::registerAll(engine);
+        engine.loadScene(scenes::kStartScene);
+    }
+
+    /// Runs the pilot until it is done; the frames it took.
+    std::uint64_t play(app::AutoPilot& pilot) {
+        std::uint64_t n = 0;
+        for (; n < kMaxFrames && !engine.quitRequested(); ++n) {
+            pilot.beforeFrame();
+            engine.frame(kFrame);
+        }
+        return n;
+    }
+
+    int stored(const std::string& key) { return settings.getInt(key); }
+
+    std::ostringstream out;
+    vr::Log log;
+    vr::SettingsStore settings{log};
+    vr::SettablePlatformServices platform;
+    vr::Engine engine{log, settings, platform};
+};
+
+TEST_F(AutoplayTest, PlaysAllFiveLevelsAndReturnsToTheMenu) {
+    vr::LogCapture errors(log);
+    app::AutoPilot pilot(engine, {0, false, &out});
+    play(pilot);
+    ASSERT_TRUE(pilot.done()) << out.str();
+    EXPECT_EQ(pilot.exitStatus(), 0) << out.str();
+    EXPECT_EQ(pilot.levelsCompleted(), 5) << out.str();
+    EXPECT_EQ(stored("coins"), 2500);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stored("Quorlix" + std::to_string(i)), 1) << i;
+    EXPECT_EQ(engine.activeSceneName(), "Van_menu");
+
+    // Every milestone of every level, in mission order.
+    const std::string text = out.str();
+    for (int level = 0; level < 5; ++level) {
+        std::size_t from = 0;
+        for (const char* m :
+             {"introduction ended", "driver seated", "engine started", "pick point reached",
+              "boarding done", "finish reached", "complete panel shown"}) {
+            auto at = text.find("level " + std::to_string(level) + ": " + m, from);
+            ASSERT_NE(at, std::string::npos) << "level " << level << ": " << m << "\n" << text;
+            from = at;
+        }
+    }
+    EXPECT_NE(text.find("5 of 5 levels completed"), std::string::npos) << text;
+    // The content is complete: nothing the components reach for is missing.
+    for (const auto& [level, line] : errors.lines) EXPECT_NE(level, vr::LogLevel::Error) << line;
+}
+
+TEST_F(AutoplayTest, WatchesTheIntroductionOfALockedLevelChosenByIndex) {
+    app::AutoPilot pilot(engine, {4, true, &out});
+    play(pilot);
+    ASSERT_TRUE(pilot.done()) << out.str();
+    EXPECT_EQ(pilot.exitStatus(), 0) << out.str();
+    EXPECT_EQ(pilot.levelsCompleted(), 1);
+    EXPECT_EQ(stored("coins"), 500);
+    EXPECT_EQ(stored("Quorlix4"), 1);
+    EXPECT_EQ(stored("Quorlix0"), 0);
+    // Level 4's introduction runs its full 38.5 s.
+    const std::string text = out.str();
+    const auto line = text.find("level 4: introduction ended at");
+    ASSERT_NE(line, std::string::npos) << text;
+    const std::string ended = text.substr(line, text.find('\n', line) - line);
+    EXPECT_NE(ended.find("(+38.50 s)"), std::string::npos) << ended;
+}
+
+TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
+    // A player starts level 1 straight from the level index, skips, walks in, starts the
+    // engine and drives off; then hands over.
+    game::Menu_manager::VanLevels = 1;
+    engine.loadScene(scenes::kGameplayScene);
+    engine.frame(kFrame);
+    auto press = [&](const char* name) {
+        ASSERT_EQ(engine.world<vr::UiSystem>().press(name), vr::PressResult::Clicked) << name;
+    };
+    press("Skip");
+    engine.frame(kFrame);
+    auto* walker = engine.find("thirdperson")->getComponent<vr::motion::CharacterController>();
+    walker->autopilotTarget = engine.find("doorpoint1")->position();
+    for (int i = 0; i < 60 * 10; ++i) engine.frame(kFrame);
+    press("Start_engin");
+    engine.input().throttle = 1;
+    for (int i = 0; i < 60 * 3; ++i) engine.frame(kFrame);
+    ASSERT_GT(engine.find("PlayerVan1")->getComponent<vr::vehicle::VanController>()->speedKmh(),
+              20);
+
+    app::AutoPilot pilot(engine, {1, false, &out});
+    play(pilot);
+    EXPECT_EQ(pilot.exitStatus(), 0) << out.str();
+    EXPECT_EQ(pilot.levelsCompleted(), 4) << out.str();
+    EXPECT_NE(out.str().find("level 1 taken over"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("level 1: pick point reached"), std::string::npos) << out.str();
+    EXPECT_EQ(stored("coins"), 2000);
+}
+
+TEST_F(AutoplayTest, ALevelOverItsTimeLimitFailsWithTheLastMilestone) {
+    app::AutoPilotOptions options{0, false, &out};
+    options.levelTimeLimit = 5;  // walking in and the boarding shot take longer
+    app::AutoPilot pilot(engine, options);
+    play(pilot);
+    ASSERT_TRUE(pilot.done());
+    EXPECT_EQ(pilot.exitStatus(), 1);
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_NE(out.str().find("level 0 FAILED"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("last milestone: introduction ended"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("0 of 5 levels completed"), std::string::npos) << out.str();
+}
+
+}  // namespace

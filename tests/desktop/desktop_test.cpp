@@ -1,0 +1,803 @@
+// The desktop front end, drawn for real through SDL's offscreen video driver (Mesa's EGL and
+// llvmpipe, no X server) and read back pixel by pixel.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "desktop/ad_overlay.hpp"
+#include "desktop/audio_output.hpp"
+#include "desktop/controls.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop/draw_pose.hpp"
+#include "desktop/matrix.hpp"
+#include "desktop/particles.hpp"
+#include "desktop/ui_renderer.hpp"
+#include "engine/audio.hpp"
+#include "engine/physics.hpp"
+#include "engine/render.hpp"
+#include "engine/ui.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
+#include "platform/ads_sdk/banner_view.hpp"
+#include "platform/ads_sdk/full_screen_ad.hpp"
+#include "platform/vehicle/control_mode.hpp"
+#include "platform/vehicle/driving_camera.hpp"
+#include "platform/vehicle/van_controller.hpp"
+#include "tests/engine/engine_fixture.hpp"
+
+namespace vr::testing {
+namespace {
+
+using desktop::Desktop;
+using desktop::DesktopOptions;
+
+constexpr int kWidth = 640, kHeight = 360;  // half the reference resolution: canvas scale 0.5
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb bytes(Color c) {
+    auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b)};
+}
+Rgb bytes(UiColor c) { return bytes(Color{c.r, c.g, c.b, c.a}); }
+
+bool near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    Rgb at(Vec2 p) const { return at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+    /// Fraction of the pixels in [x0, x1) x [y0, y1) within `tolerance` of `c`.
+    double share(int x0, int y0, int x1, int y1, Rgb c, int tolerance) const {
+        int hit = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) hit += near(at(x, y), c, tolerance);
+        return all ? static_cast<double>(hit) / all : 0.0;
+    }
+};
+
+float luminance(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+Vec2 centreOf(const UiRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
+// UI built by hand: rectangles in canvas units from the parent's top-left corner.
+SceneObject& uiElement(Engine& e, SceneObject& parent, const std::string& name, UiRect box,
+                       Vec2 anchor = {0, 0}) {
+    SceneObject& o = e.createObject(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
+    rt.anchoredPosition = {box.x, box.y};
+    rt.sizeDelta = {box.width, box.height};
+    return o;
+}
+
+constexpr UiColor kPanelColor{0.10f, 0.14f, 0.30f, 1};
+constexpr UiColor kButtonColor{0.10f, 0.80f, 0.20f, 1};
+constexpr UiColor kCornerColor{0.95f, 0.85f, 0.10f, 1};
+constexpr Color kFogColor{0.60f, 0.30f, 0.70f, 1};
+
+class DesktopTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    void SetUp() override {
+        LogCapture capture(log);
+        DesktopOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.vsync = false;
+        o.hidden = true;
+        if (!desktop.init(o)) {
+            std::string why = capture.lines.empty() ? "no reason logged" : capture.lines.back().second;
+            GTEST_SKIP() << "no OpenGL 3.3 window here (SDL_VIDEODRIVER=offscreen needs Mesa's EGL, "
+                            "or run under xvfb-run -a): "
+                         << why;
+        }
+    }
+
+    /// One frame as runDesktop runs it.
+    void frame(int n = 1, double seconds = 1.0 / 60) {
+        for (int i = 0; i < n; ++i) {
+            desktop.pollEvents();
+            desktop.beginFrame();
+            engine.frameSeconds(seconds);
+            desktop.draw();
+        }
+    }
+
+    Shot shot() {
+        Shot s;
+        EXPECT_TRUE(desktop.readPixels(s.rgba, s.width, s.height));
+        return s;
+    }
+
+    void mouse(Uint32 type, Vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = static_cast<int>(p.y);
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(p.x);
+            e.button.y = static_cast<int>(p.y);
+        }
+        desktop.processEvent(e);
+    }
+    void click(Vec2 p) {
+        mouse(SDL_MOUSEMOTION, p);
+        mouse(SDL_MOUSEBUTTONDOWN, p);
+        mouse(SDL_MOUSEBUTTONUP, p);
+    }
+    void key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        desktop.processEvent(e);
+    }
+
+    /// A camera 1.5 m up looking along +z over a 2 km ground, a red box ahead, a sun, fog.
+    void buildWorld(bool fog) {
+        SceneObject& cam = engine.createObject("camera");
+        cam.setPosition({0, 1.5f, -6});
+        auto& c = cam.addComponent<Camera>();
+        c.farClip = 1000;
+        SceneObject& sun = engine.createObject("sun");
+        sun.setRotation(Quat::lookRotation(Vec3{0.3f, -1, 0.5f}.normalized()));
+        sun.addComponent<Light>().intensity = 1.0f;
+        SceneObject& ground = engine.createObject("ground");
+        auto& g = ground.addComponent<MeshRenderer>();
+        g.kind = MeshKind::Plane;
+        g.size = {2000, 0, 2000};
+        g.material = makeMaterial("ground", Color::grey(90));
+        SceneObject& box = engine.createObject("box");
+        box.setPosition({0, 1, 0});
+        auto& b = box.addComponent<MeshRenderer>();
+        b.size = {2, 2, 2};
+        b.material = makeMaterial("red", {0.85f, 0.10f, 0.10f, 1});
+        RenderSettings& s = engine.world<RenderState>().settings();
+        s.fog = fog;
+        s.fogColor = kFogColor;
+        s.fogDensity = 0.03f;
+        s.skyMaterial = makeSkyMaterialForTest();
+    }
+    static MaterialRef makeSkyMaterialForTest() {
+        auto m = makeMaterial("sky", kWhite);
+        m->skyTop = Color::fromBytes(40, 90, 200);
+        m->skyHorizon = Color::fromBytes(180, 210, 240);
+        return m;
+    }
+
+    /// A panel with a green button and a label, and a yellow box anchored bottom-right.
+    void buildUi() {
+        SceneObject& canvas = engine.createObject("canvas");
+        canvas.addComponent<Canvas>();
+        canvas.addComponent<RectTransform>();
+        SceneObject& panel = uiElement(engine, canvas, "panel", {40, 40, 440, 320});
+        panel.addComponent<Image>().color = kPanelColor;
+        SceneObject& button = uiElement(engine, panel, "Press_me", {20, 20, 200, 80});
+        button.addComponent<Image>().color = kButtonColor;
+        button.addComponent<Button>().bindClick("Press_me", [this] { ++clicks; });
+        SceneObject& label = uiElement(engine, panel, "label", {20, 150, 400, 80});
+        auto& t = label.addComponent<Text>("Hello road");
+        t.fontSize = 48;
+        t.alignment = TextAlignment::Left;
+        SceneObject& corner = uiElement(engine, canvas, "corner", {-20, -20, 160, 100}, {1, 1});
+        corner.addComponent<Image>().color = kCornerColor;
+    }
+
+    UiRect screenRectOf(const char* name) {
+        return engine.find(name)->getComponent<RectTransform>()->screenRect();
+    }
+
+    int clicks = 0;
+    Desktop desktop{engine};
+};
+
+// Drawing ------------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, DrawsTheSceneTheUiAndTheFog) {
+    buildWorld(true);
+    buildUi();
+    frame(2);
+    Shot s = shot();
+    ASSERT_EQ(s.width, kWidth);
+    ASSERT_EQ(s.height, kHeight);
+
+    // UI: the button's exact colour, the panel around the label, and the label's glyphs.
+    const UiRect button = screenRectOf("Press_me");
+    EXPECT_GT(s.share(static_cast<int>(button.x) + 4, static_cast<int>(button.y) + 4,
+                      static_cast<int>(button.x + button.width) - 4, static_cast<int>(button.y + button.height) - 4,
+                      bytes(kButtonColor), 2),
+              0.99);
+    const UiRect label = screenRectOf("label");
+    const int lx0 = static_cast<int>(label.x), ly0 = static_cast<int>(label.y);
+    const int lx1 = static_cast<int>(label.x + label.width), ly1 = static_cast<int>(label.y + label.height);
+    const double white = s.share(lx0, ly0, lx1, ly1, {255, 255, 255}, 40);
+    const double panel = s.share(lx0, ly0, lx1, ly1, bytes(kPanelColor), 2);
+    EXPECT_GT(white, 0.02) << "the label's glyphs";
+    EXPECT_GT(panel, 0.5) << "the panel shows between and around them";
+
+    // Scene: the lit red box ahead, near ground that is not fog, far ground that is.
+    const Rgb box = s.at(kWidth / 2, kHeight / 2 + 20);
+    EXPECT_GT(box.r, 2 * box.g);
+    EXPECT_GT(box.r, 2 * box.b);
+    const int farRow = kHeight / 2 + 3;
+    EXPECT_GT(s.share(kWidth * 3 / 4, farRow, kWidth - 10, farRow + 4, bytes(kFogColor), 8), 0.9)
+        << "far ground is fog";
+    EXPECT_FALSE(near(s.at(kWidth * 3 / 4, kHeight - 4), bytes(kFogColor), 30)) << "near ground is not";
+    EXPECT_TRUE(near(s.at(kWidth - 20, kHeight / 2 - 2), bytes(kFogColor), 30)) << "the horizon fades into it";
+}
+
+TEST_F(DesktopTest, FarGroundWithoutFogIsNotFogColoured) {
+    buildWorld(false);
+    frame(2);
+    Shot s = shot();
+    const int farRow = kHeight / 2 + 3;
+    EXPECT_LT(s.share(kWidth * 3 / 4, farRow, kWidth - 10, farRow + 4, bytes(kFogColor), 30), 0.05);
+}
+
+TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
+    for (LightShadows shadows : {LightShadows::Soft, LightShadows::None}) {
+        SCOPED_TRACE(shadows == LightShadows::Soft ? "soft" : "none");
+        for (auto& o : engine.roots()) engine.destroy(*o);
+        engine.setQualityLevel(3, true);
+        SceneObject& cam = engine.createObject("camera");
+        const Vec3 eye{0, 8, -8};
+        cam.setPose(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()));
+        cam.addComponent<Camera>();
+        SceneObject& sun = engine.createObject("sun");
+        sun.setRotation(Quat::lookRotation(Vec3{0.05f, -1, 0.05f}.normalized()));
+        auto& light = sun.addComponent<Light>();
+        light.shadows = shadows;
+        SceneObject& ground = engine.createObject("ground");
+        auto& g = ground.addComponent<MeshRenderer>();
+        g.kind = MeshKind::Plane;
+        g.size = {100, 0, 100};
+        g.material = makeMaterial("ground", Color::grey(200));
+        SceneObject& box = engine.createObject("box");
+        box.setPosition({0, 2.5f, 0});
+        box.addComponent<MeshRenderer>().size = {2, 1, 2};
+        frame(2);
+        Shot s = shot();
+
+        const Camera& c = *cam.getComponent<Camera>();
+        const desktop::Mat4 vp = desktop::perspective(c.fieldOfView, float(kWidth) / kHeight, c.nearClip, c.farClip) *
+                                 desktop::viewFrom(eye, cam.rotation());
+        auto pixelOf = [&](Vec3 w) {
+            float x = vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
+            float y = vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
+            float ww = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
+            return Vec2{(x / ww * 0.5f + 0.5f) * kWidth, (0.5f - y / ww * 0.5f) * kHeight};
+        };
+        const float under = luminance(s.at(pixelOf({0, 0, -0.3f})));
+        const float open = luminance(s.at(pixelOf({5, 0, -0.3f})));
+        if (shadows == LightShadows::Soft)
+            EXPECT_LT(under, 0.75f * open);
+        else
+            EXPECT_NEAR(under, open, 0.05f * open);
+    }
+}
+
+// Window size --------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, AResizeKeepsTheUiInsideTheWindow) {
+    buildUi();
+    frame();
+    desktop.resize(400, 500);
+    frame(2);
+    ASSERT_EQ(desktop.screenSize(), (Vec2{400, 500}));
+    EXPECT_EQ(engine.world<UiSystem>().screenSize(), (Vec2{400, 500}));
+    EXPECT_EQ(engine.world<ads::AdsSandbox>().screenSize(), (ads::PixelSize{400, 500}));
+    for (const UiElement& el : engine.world<UiSystem>().elementsInDrawOrder()) {
+        SCOPED_TRACE(el.object->name());
+        EXPECT_GE(el.screenRect.x, 0);
+        EXPECT_GE(el.screenRect.y, 0);
+        EXPECT_LE(el.screenRect.x + el.screenRect.width, 400.01f);
+        EXPECT_LE(el.screenRect.y + el.screenRect.height, 500.01f);
+    }
+    Shot s = shot();
+    ASSERT_EQ(s.width, 400);
+    ASSERT_EQ(s.height, 500);
+    const UiRect corner = screenRectOf("corner");
+    EXPECT_GT(corner.y, 400) << "anchored to the new bottom edge";
+    EXPECT_TRUE(near(s.at(centreOf(corner)), bytes(kCornerColor), 2));
+}
+
+// Input --------------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, APointerClickReachesTheButtonUnderIt) {
+    buildUi();
+    frame();
+    const UiRect button = screenRectOf("Press_me");
+    click(centreOf(button));
+    frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(engine.world<UiSystem>().pollInput) << "the front end feeds the pointer itself";
+
+    // Pressed over the button, released outside it: no click, as a player would expect.
+    mouse(SDL_MOUSEBUTTONDOWN, centreOf(button));
+    mouse(SDL_MOUSEMOTION, {button.x + button.width + 40, button.y});
+    mouse(SDL_MOUSEBUTTONUP, {button.x + button.width + 40, button.y});
+    frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DesktopTest, ButtonsLookPressedHoveredAndDisabled) {
+    buildUi();
+    frame();
+    const UiRect r = screenRectOf("Press_me");
+    const Vec2 c = centreOf(r);
+    auto& button = *engine.find("Press_me")->getComponent<Button>();
+    auto tintAt = [&](float tint) {
+        UiColor t{std::min(kButtonColor.r * tint, 1.0f), std::min(kButtonColor.g * tint, 1.0f),
+                  std::min(kButtonColor.b * tint, 1.0f), 1};
+        return bytes(t);
+    };
+    mouse(SDL_MOUSEMOTION, c);
+    frame();
+    EXPECT_TRUE(near(shot().at(c), tintAt(desktop::kHoverTint), 2)) << "hovered";
+    mouse(SDL_MOUSEBUTTONDOWN, c);
+    frame();
+    EXPECT_TRUE(near(shot().at(c), tintAt(desktop::kPressedTint), 2)) << "pressed";
+    mouse(SDL_MOUSEBUTTONUP, c);
+    mouse(SDL_MOUSEMOTION, {1, 1});
+    button.setInteractable(false);
+    frame();
+    EXPECT_TRUE(near(shot().at(c), tintAt(desktop::kDisabledTint), 2)) << "not interactable";
+}
+
+TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    std::vector<std::string> pressed;
+    auto add = [&](const std::string& name, UiRect box) {
+        SceneObject& o = uiElement(engine, canvas, name, box);
+        o.addComponent<Image>();
+        o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
+        return &o;
+    };
+    SceneObject* lowClose = add("close_lowpnl", {0, 0, 50, 50});
+    SceneObject* topClose = add("close_toppnl", {0, 0, 50, 50});
+    SceneObject* resume = add("Game_resume", {100, 0, 50, 50});
+    SceneObject* pause = add("Game_Pause", {200, 0, 50, 50});
+    frame();
+    struct Step {
+        SceneObject* hide;
+        const char* expect;
+    } steps[] = {{nullptr, "Game_Pause"}, {pause, "Game_resume"}, {resume, "close_toppnl"}, {topClose, "close_lowpnl"}};
+    for (const Step& step : steps) {
+        if (step.hide) step.hide->setActive(false);
+        frame();
+        pressed.clear();
+        key(SDL_SCANCODE_ESCAPE, true);
+        key(SDL_SCANCODE_ESCAPE, false);
+        EXPECT_EQ(pressed, std::vector<std::string>{step.expect});
+    }
+    (void)lowClose;
+}
+
+TEST_F(DesktopTest, KeysDriveUnlessATextFieldTakesThem) {
+    buildUi();
+    SceneObject& fieldObject = uiElement(engine, *engine.find("canvas"), "name", {600, 40, 300, 60});
+    fieldObject.addComponent<Image>();
+    auto& field = fieldObject.addComponent<TextField>();
+    frame();
+    key(SDL_SCANCODE_W, true);
+    EXPECT_TRUE(engine.input().key(Key::W));
+    key(SDL_SCANCODE_W, false);
+
+    click(centreOf(fieldObject.getComponent<RectTransform>()->screenRect()));
+    frame();
+    ASSERT_TRUE(field.focused());
+    key(SDL_SCANCODE_W, true);
+    EXPECT_FALSE(engine.input().key(Key::W)) << "typing a name does not drive";
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "Wó");
+    desktop.processEvent(text);
+    key(SDL_SCANCODE_BACKSPACE, true);
+    key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(field.text(), "W");
+    EXPECT_FALSE(field.focused()) << "Enter ends the edit";
+}
+
+// Ads ----------------------------------------------------------------------------------------
+
+class DesktopAdsTest : public DesktopTest {
+protected:
+    template <class Ad>
+    std::shared_ptr<Ad> loaded(ads::AdFormat format) {
+        std::shared_ptr<Ad> ad;
+        Ad::load(engine, std::string(ads::testUnitId(format)), {},
+                 [&ad](std::shared_ptr<Ad> a, const std::optional<ads::AdError>&) { ad = std::move(a); });
+        for (int i = 0; i < 120 && !ad; ++i) frame();
+        return ad;
+    }
+    ads::AdsSandbox& sandbox() { return engine.world<ads::AdsSandbox>(); }
+};
+
+TEST_F(DesktopAdsTest, AFullScreenAdCoversTheScreenTakesThePointerAndClosesWithItsButton) {
+    buildUi();
+    auto ad = loaded<ads::InterstitialAd>(ads::AdFormat::Interstitial);
+    ASSERT_TRUE(ad);
+    ad->show();
+    frame();
+    ASSERT_TRUE(sandbox().fullScreenAdUp());
+    Shot s = shot();
+    EXPECT_GT(s.share(0, 0, kWidth, kHeight, {31, 33, 46}, 2), 0.75) << "the ad's backdrop everywhere";
+    EXPECT_FALSE(near(s.at(centreOf(screenRectOf("Press_me"))), bytes(kButtonColor), 30));
+
+    click(centreOf(screenRectOf("Press_me")));
+    frame();
+    EXPECT_EQ(clicks, 0) << "the game under the ad gets nothing";
+
+    click(centreOf(desktop::adLayout(desktop.screenSize()).close));
+    frame(2);
+    EXPECT_FALSE(sandbox().fullScreenAdUp());
+    click(centreOf(screenRectOf("Press_me")));
+    frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DesktopAdsTest, ARewardedAdCannotBeClosedBeforeItsTimeIsWatched) {
+    auto ad = loaded<ads::RewardedAd>(ads::AdFormat::Rewarded);
+    ASSERT_TRUE(ad);
+    bool rewarded = false;
+    ad->show([&](const ads::Reward&) { rewarded = true; });
+    frame();
+    click(centreOf(desktop::adLayout(desktop.screenSize()).close));
+    key(SDL_SCANCODE_ESCAPE, true);
+    frame(2);
+    EXPECT_TRUE(sandbox().fullScreenAdUp());
+    frame(static_cast<int>(sandbox().config().fullScreenSeconds * 60) + 5);
+    EXPECT_FALSE(sandbox().fullScreenAdUp());
+    EXPECT_TRUE(rewarded);
+}
+
+TEST_F(DesktopAdsTest, BannersAreDrawnAsLabelledTestAdsWhereTheSandboxPutsThem) {
+    buildUi();
+    auto banner = ads::BannerView::create(engine, std::string(ads::testUnitId(ads::AdFormat::Banner)),
+                                          ads::AdSize::banner(), ads::AdPosition::Bottom);
+    banner->load({});
+    for (int i = 0; i < 120 && !banner->onScreen(); ++i) frame();
+    ASSERT_TRUE(banner->onScreen());
+    frame();
+    const auto state = sandbox().displayState();
+    ASSERT_EQ(state.banners.size(), 1u);
+    const auto& b = state.banners[0];
+    EXPECT_EQ(b.y + b.height, kHeight) << "at the bottom of this window";
+    Shot s = shot();
+    const double fill = s.share(b.x + 4, b.y + 4, b.x + b.width - 4, b.y + b.height - 4, {237, 237, 245}, 2);
+    EXPECT_GT(fill, 0.6) << "the banner's face";
+    EXPECT_LT(fill, 0.98) << "with its label on it";
+    EXPECT_FALSE(near(s.at(b.x - 3, b.y + b.height / 2), {237, 237, 245}, 10)) << "and nothing beside it";
+
+    // A click on the banner is the banner's, not the game's below it.
+    engine.find("Press_me")->getComponent<RectTransform>()->anchoredPosition = {
+        static_cast<float>(b.x) * 2 - 40, static_cast<float>(b.y) * 2 - 40};
+    frame();
+    ASSERT_TRUE(screenRectOf("Press_me").contains({static_cast<float>(b.x + 10), static_cast<float>(b.y + 10)}));
+    click({static_cast<float>(b.x + 10), static_cast<float>(b.y + 10)});
+    frame();
+    EXPECT_EQ(clicks, 0);
+    banner->destroy();
+}
+
+TEST_F(DesktopAdsTest, TheConsentFormIsADialogAnsweredByItsButtons) {
+    struct Case {
+        bool consent;
+        ads::ConsentStatus after;
+    } cases[] = {{true, ads::ConsentStatus::Obtained}, {false, ads::ConsentStatus::Required}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.consent ? "consent" : "do not consent");
+        ads::SandboxConfig config;
+        config.consent.status = ads::ConsentStatus::Unknown;
+        config.consent.required = true;
+        config.consent.formSeconds = 0;  // waits for the player
+        sandbox().configure(config);
+        bool done = false;
+        sandbox().consent().gather({}, [&](const std::optional<std::string>&) { done = true; });
+        for (int i = 0; i < 60 && !sandbox().consent().formUp(); ++i) frame();
+        ASSERT_TRUE(sandbox().consent().formUp());
+        frame();
+        const desktop::AdLayout l = desktop::adLayout(desktop.screenSize());
+        EXPECT_TRUE(near(shot().at(centreOf(l.dialog)), {255, 255, 255}, 2));
+        click(centreOf(c.consent ? l.consent : l.doNotConsent));
+        frame(2);
+        EXPECT_FALSE(sandbox().consent().formUp());
+        EXPECT_TRUE(done);
+        EXPECT_EQ(sandbox().consent().status(), c.after);
+    }
+}
+
+// On-screen controls -------------------------------------------------------------------------
+
+class DesktopControlsTest : public DesktopTest {
+protected:
+    void TearDown() override { vehicle::ControlSettings::setMobileControlMode(vehicle::ControlMode::TouchButtons); }
+
+    SceneObject& controlPanel() {
+        SceneObject& canvas = engine.createObject("canvas");
+        canvas.addComponent<Canvas>();
+        SceneObject& panel = uiElement(engine, canvas, desktop::kControlPanelName, {0, 0, 1280, 720});
+        return panel;
+    }
+    desktop::ControlLayout layout() {
+        const Vec2 s = desktop.screenSize();
+        return desktop::layoutControls({0, 0, s.x, s.y}, std::min(s.x / 1280, s.y / 720),
+                                       vehicle::ControlSettings::mobileControlMode());
+    }
+};
+
+TEST_F(DesktopControlsTest, PedalsAndArrowsWriteTheInputWhileHeldAndOnlyWhileThePanelIsUp) {
+    SceneObject& panel = controlPanel();
+    frame();
+    const desktop::ControlLayout l = layout();
+    EXPECT_GT(shot().at(centreOf(l.gas)).g, 120) << "the gas pedal is drawn";
+    struct Case {
+        UiRect where;
+        float InputState::*field;
+        float held;
+    } cases[] = {{l.gas, &InputState::throttle, 1}, {l.brake, &InputState::brake, 1},
+                 {l.left, &InputState::steer, -1}, {l.right, &InputState::steer, 1}};
+    for (const Case& c : cases) {
+        mouse(SDL_MOUSEBUTTONDOWN, centreOf(c.where));
+        EXPECT_EQ(engine.input().*c.field, c.held);
+        mouse(SDL_MOUSEBUTTONUP, centreOf(c.where));
+        EXPECT_EQ(engine.input().*c.field, 0);
+    }
+    mouse(SDL_MOUSEBUTTONDOWN, centreOf(l.gas));
+    panel.setActive(false);
+    frame();
+    EXPECT_EQ(engine.input().throttle, 0) << "a hidden pedal lets go";
+    mouse(SDL_MOUSEBUTTONUP, centreOf(l.gas));
+    mouse(SDL_MOUSEBUTTONDOWN, centreOf(l.gas));
+    EXPECT_EQ(engine.input().throttle, 0);
+    mouse(SDL_MOUSEBUTTONUP, centreOf(l.gas));
+}
+
+TEST_F(DesktopControlsTest, TheWheelTurnsWithAClockwiseDragAndShowsWithARunningEngine) {
+    vehicle::ControlSettings::setMobileControlMode(vehicle::ControlMode::SteeringWheel);
+    SceneObject& van = engine.createObject("van");
+    van.addComponent<Body>();
+    auto& controller = van.addComponent<vehicle::VanController>();
+    frame();
+    const desktop::ControlLayout l = layout();
+    ASSERT_TRUE(l.wheel);
+    const Vec2 c = l.wheelCentre;
+    const float r = l.wheelRadius * 0.8f;
+    mouse(SDL_MOUSEBUTTONDOWN, {c.x, c.y - r});
+    mouse(SDL_MOUSEBUTTONUP, {c.x, c.y - r});
+    EXPECT_EQ(controller.steeringWheel.angle(), 0) << "no panel and the engine off: no wheel";
+
+    controller.engineRunning = true;
+    frame();
+    mouse(SDL_MOUSEBUTTONDOWN, {c.x, c.y - r});  // top of the wheel ...
+    mouse(SDL_MOUSEMOTION, {c.x + r, c.y});     // ... to the right: a quarter turn clockwise
+    EXPECT_NEAR(controller.steeringWheel.angle(), 90, 1);
+    mouse(SDL_MOUSEBUTTONUP, {c.x + r, c.y});
+    EXPECT_FALSE(controller.steeringWheel.held());
+}
+
+// Screenshots --------------------------------------------------------------------------------
+
+TEST_F(DesktopTest, AScreenshotIsThePngOfTheLastFrame) {
+    buildUi();
+    frame();
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride_desktop_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "shot.png";
+    ASSERT_TRUE(desktop.saveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> png(stbi_load(path.c_str(), &w, &h, &n, 4), stbi_image_free);
+    ASSERT_TRUE(png);
+    Shot s = shot();
+    ASSERT_EQ(w, s.width);
+    ASSERT_EQ(h, s.height);
+    EXPECT_TRUE(std::equal(s.rgba.begin(), s.rgba.end(), png.get()));
+
+    LogCapture capture(log);
+    EXPECT_FALSE(desktop.saveScreenshot(dir / "no" / "such" / "folder.png"));
+    EXPECT_TRUE(capture.contains("screenshot: cannot write"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DesktopTest, RunDesktopStopsAtItsFrameLimitAndWritesTheScreenshot) {
+    desktop.shutdown();  // runDesktop opens its own window
+    buildUi();
+    const auto path = std::filesystem::temp_directory_path() / ("vanride_run_" + std::to_string(getpid()) + ".png");
+    DesktopOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.vsync = false;
+    o.hidden = true;
+    o.frames = 5;
+    o.screenshot = path;
+    int hooked = 0;
+    EXPECT_EQ(desktop::runDesktop(o, engine, [&](Desktop&) { ++hooked; }), desktop::kExitOk);
+    EXPECT_EQ(hooked, 5);
+    EXPECT_EQ(engine.time().frameCount(), 5u);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(engine.quitRequested()) << "a frame limit is not a quit";
+    std::filesystem::remove(path);
+}
+
+TEST(WindowSizeTest, ParsesWidthByHeight) {
+    EXPECT_EQ(desktop::parseWindowSize("1280x720"), std::make_pair(1280, 720));
+    EXPECT_EQ(desktop::parseWindowSize("64x16384"), std::make_pair(64, 16384));
+    for (const char* bad : {"", "1280", "1280x", "x720", "1280X720", "63x720", "1280x-720", "1280x720x1", "12a0x720"})
+        EXPECT_EQ(desktop::parseWindowSize(bad), std::nullopt) << bad;
+}
+
+// Interpolation ------------------------------------------------------------------------------
+
+class DrawPoseTest : public EngineTest {};
+
+TEST_F(DrawPoseTest, AnInterpolatingBodyAndItsFollowersAreShownBetweenTwoSteps) {
+    SceneObject& van = engine.createObject("van");
+    auto& body = van.addComponent<Body>();
+    body.interpolate = true;
+    SceneObject& wheel = engine.createObject("wheel", &van);
+    wheel.setLocalPosition({1, 0, 0});
+    SceneObject& cam = engine.createObject("camera");
+    cam.addComponent<Camera>();
+    cam.addComponent<vehicle::DrivingCamera>().target = van.ref();
+    SceneObject& still = engine.createObject("still");
+    still.addComponent<Body>();
+
+    engine.frameSeconds(Engine::kFixedStep);  // starts the components
+    body.velocity = {10, 0, 0};
+    engine.frameSeconds(Engine::kFixedStep);      // one step: 0.2 m
+    engine.frameSeconds(Engine::kFixedStep / 2);  // half a step waits
+    const float f = static_cast<float>(engine.fixedStepFraction());
+    ASSERT_NEAR(f, 0.5f, 1e-3f);
+    const float x = van.position().x;
+    ASSERT_NEAR(x - body.previousPosition().x, 0.2f, 1e-4f);
+
+    desktop::PoseShift s = desktop::interpolationShift(wheel, f);
+    ASSERT_TRUE(s.any);
+    EXPECT_NEAR(s.apply(wheel.position()).x, x + 1 - 0.1f, 1e-4f);
+    EXPECT_NEAR(desktop::cameraShift(*cam.getComponent<Camera>(), f).apply(Vec3{}).x, -0.1f, 1e-4f)
+        << "the chase camera moves with what it follows";
+    EXPECT_FALSE(desktop::interpolationShift(still, f).any);
+    body.interpolate = false;
+    EXPECT_FALSE(desktop::interpolationShift(wheel, f).any);
+}
+
+// Particles ----------------------------------------------------------------------------------
+
+class ParticlesTest : public EngineTest {};
+
+TEST_F(ParticlesTest, RainFallsWhilePlayingAndDrainsAfter) {
+    SceneObject& o = engine.createObject("rain");
+    auto& rain = o.addComponent<ParticleEffect>();
+    rain.rate = 140;
+    rain.area = {10, 14, 10};  // 1 s to fall through
+    desktop::ParticleSimulation sim;
+    std::vector<ParticleEffect*> effects{&rain};
+    sim.update(effects, 1.0f / 60, 1.0f);
+    EXPECT_NEAR(static_cast<double>(sim.liveParticles()), 140, 3) << "starts already falling";
+    for (int i = 0; i < 120; ++i) sim.update(effects, 1.0f / 60, 1.0f);
+    EXPECT_NEAR(static_cast<double>(sim.liveParticles()), 140, 20) << "steady: rate x fall time";
+    std::vector<desktop::LineVertex> lines;
+    sim.appendLines(lines);
+    EXPECT_EQ(lines.size(), 2 * sim.liveParticles());
+    for (const auto& v : lines) EXPECT_LE(std::abs(v.position.y), 7.6f);
+
+    rain.playing = false;
+    for (int i = 0; i < 70; ++i) sim.update(effects, 1.0f / 60, 1.0f);
+    EXPECT_EQ(sim.liveParticles(), 0u);
+    rain.playing = true;
+    sim.update({}, 1.0f / 60, 1.0f);
+    EXPECT_EQ(sim.liveParticles(), 0u) << "an effect no longer listed is dropped";
+}
+
+// Sound --------------------------------------------------------------------------------------
+
+class AudioOutputTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    static AudioClipRef tone(double seconds) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = "tone";
+        c->samples.resize(static_cast<std::size_t>(seconds * c->sampleRate));
+        for (std::size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = 0.5f * std::sin(0.05f * i);
+        c->length = seconds;
+        return c;
+    }
+};
+
+TEST_F(AudioOutputTest, FollowsTheSourcesPlayPauseStopOneShotsAndVolume) {
+    desktop::AudioOutput out(log);
+    ASSERT_TRUE(out.open());
+    SceneObject& o = engine.createObject("radio");
+    auto& src = o.addComponent<AudioSource>();
+    src.loop = true;
+    src.volume = 0.5f;
+    src.setClip(tone(1.0));
+    step();
+    src.play();
+    step();
+    out.update(engine);
+    const std::uint64_t id = src.id();
+    EXPECT_EQ(out.channelsOf(id), 1);
+    EXPECT_EQ(out.mainVolume(id), 64);
+    engine.setMasterVolume(0.5f);
+    out.update(engine);
+    EXPECT_EQ(out.mainVolume(id), 32);
+
+    src.playOneShot(tone(0.5), 0.5f);
+    step();
+    out.update(engine);
+    EXPECT_EQ(out.channelsOf(id), 2);
+    src.pause();
+    step();
+    out.update(engine);
+    EXPECT_TRUE(out.paused(id));
+    src.unPause();
+    step();
+    out.update(engine);
+    EXPECT_FALSE(out.paused(id));
+    src.stop();
+    step();
+    out.update(engine);
+    EXPECT_EQ(out.channelsOf(id), 0);
+    EXPECT_EQ(out.clipsConverted(), 2u) << "one chunk per clip";
+
+    src.play();
+    step();
+    out.update(engine);
+    EXPECT_EQ(out.channelsOf(id), 1);
+    engine.destroy(o);
+    step();
+    out.update(engine);
+    EXPECT_EQ(out.channelsOf(id), 0) << "a source gone with its object falls silent";
+}
+
+TEST_F(AudioOutputTest, NoSoundDeviceFallsBackToTheDummyDriver) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    {
+        LogCapture capture(log);
+        desktop::AudioOutput out(log);
+        EXPECT_TRUE(out.open());
+        EXPECT_TRUE(out.silentDriver());
+        EXPECT_TRUE(capture.contains("audio: no sound device"));
+        EXPECT_EQ(capture.lines.size(), 1u);
+        EXPECT_EQ(capture.lines[0].first, LogLevel::Info) << "not an error";
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace vr::testing
