@@ -14,6 +14,7 @@
 #include "platform/app_services/app_services.hpp"
 #include "app/autoplay.hpp"
 #include "app/script.hpp"
+#include "desktop/desktop.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -32,7 +33,7 @@ std::optional<std::filesystem::path> openStore(const Options& options, vr::Log& 
 
 }  // namespace
 
-int runHeadless(const Options& options) {
+int runGame(const Options& options) {
     std::optional<Script> script;
     if (options.scriptPath) {
         auto loaded = loadScript(*options.scriptPath);
@@ -59,16 +60,21 @@ int runHeadless(const Options& options) {
     auto dataDir = openStore(options, log, settings);
     if (!dataDir) return 1;
 
-    vr::SettablePlatformServices platform;
-    platform.memoryMb = options.memoryMb;
-    platform.reachable = !options.offline;
-    platform.clockStart = options.clock;
+    // Headless runs simulate a device; a window runs on this machine unless told otherwise.
+    vr::SettablePlatformServices simulated;
+    simulated.memoryMb = options.memoryMb;
+    simulated.reachable = !options.offline;
+    simulated.clockStart = options.headless || options.clockSet ? options.clock
+                                                                 : vr::LocalDateTime::fromSystemClock();
+    vr::SystemPlatformServices system(log);
+    const bool simulate = options.headless || options.deviceSet;
+    vr::PlatformServices& platform = simulate ? static_cast<vr::PlatformServices&>(simulated) : system;
 
     // The ad SDK's initialisation state lives as long as the process; each run is a fresh app.
     game::AdmobManager::_isInitialized.reset();
     game::Menu_manager::VanLevels = 0;
     vr::Engine engine(log, settings, platform, options.seed);
-    platform.elapsedSeconds = [&engine] { return engine.time().realTime(); };
+    simulated.elapsedSeconds = [&engine] { return engine.time().realTime(); };
     if (options.tracePath) {
         std::string error;
         if (!engine.trace().open(*options.tracePath, &error)) {
@@ -105,17 +111,37 @@ int runHeadless(const Options& options) {
                 pilot.reset();
             }
         });
-    for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
-        if (options.frames && n >= *options.frames) break;
-        if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
-        if (player) player->beforeFrame();
-        if (pilot) pilot->beforeFrame();
-        engine.frame(options.dt);
+    auto beforeFrame = [&] {
         // The start scene has brought the services up and asked for the splash: go to the level.
-        if (options.level && !options.autoplay && n == 0) {
+        if (options.level && !options.autoplay && engine.time().frameCount() == 1) {
             game::Menu_manager::VanLevels = *options.level;
             engine.loadScene("Van-gameplay");
         }
+        if (player) player->beforeFrame();
+        if (pilot) pilot->beforeFrame();
+    };
+
+    if (!options.headless) {
+        vr::desktop::DesktopOptions window;
+        window.width = options.windowWidth;
+        window.height = options.windowHeight;
+        window.fullscreen = options.fullscreen;
+        window.vsync = options.vsync;
+        window.frames = options.frames;
+        window.seconds = options.seconds;
+        window.dataDir = *dataDir;
+        if (options.screenshotPath) window.screenshot = std::filesystem::path(*options.screenshotPath);
+        int status = vr::desktop::runDesktop(window, engine, [&](vr::desktop::Desktop&) { beforeFrame(); });
+        settings.flush();
+        if (status != vr::desktop::kExitOk) return status;
+        return pilot ? pilot->exitStatus() : 0;
+    }
+
+    for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
+        if (options.frames && n >= *options.frames) break;
+        if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
+        beforeFrame();
+        engine.frame(options.dt);
     }
     // Every write is already in the database; closing the store checkpoints it.
     return pilot ? pilot->exitStatus() : 0;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         case app::Command::Settings:
             return app::printSettings(options);
         case app::Command::Run:
-            return app::runHeadless(options);
+            return app::runGame(options);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "desktop/desktop.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -41,10 +43,14 @@ std::string usage() {
     return R"(usage: vanride [options]
        vanride settings [--data-dir DIR]
 
-Runs the game. Until the desktop window exists, the game runs headless.
+Runs the game in a window, or headless with --headless.
 
 Options:
   --headless         run without window or audio, as fast as the machine allows
+  --fullscreen       the window covers the screen
+  --window WxH       window size in pixels (default 1280x720)
+  --no-vsync         do not wait for the display's refresh
+  --screenshot FILE  write a PNG of the last frame when the run ends (window only)
   --dt SECONDS       frame time of the headless run, decimal or a fraction (default 1/60)
   --seconds N        real seconds to simulate (default: until the game quits, at most 60)
   --frames N         frames to run
@@ -95,7 +101,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (arg == "--offline") {
-            o.offline = true;
+            o.offline = o.deviceSet = true;
+            continue;
+        }
+        if (arg == "--fullscreen") {
+            o.fullscreen = true;
+            continue;
+        }
+        if (arg == "--no-vsync") {
+            o.vsync = false;
             continue;
         }
         if (arg == "--autoplay") {
@@ -109,7 +123,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
                                               "--clock",    "--trace",     "--script",
-                                              "--analytics-status", "--ads-config", "--level"};
+                                              "--analytics-status", "--ads-config", "--level",
+                                              "--window", "--screenshot"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
         if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
@@ -142,10 +157,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             auto n = parseInteger<int>(value);
             if (!n || *n <= 0) return bad("a positive number of megabytes");
             o.memoryMb = *n;
+            o.deviceSet = true;
         } else if (arg == "--clock") {
             auto t = vr::LocalDateTime::parseIso(value);
             if (!t) return bad("a local date and time like 2026-12-30T08:00:00");
             o.clock = *t;
+            o.deviceSet = o.clockSet = true;
         } else if (arg == "--analytics-status") {
             auto status = vr::appservices::parseDependencyStatus(value);
             if (!status) return bad("one of " + vr::appservices::dependencyStatusOptions());
@@ -153,6 +170,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--ads-config") {
             if (value.empty()) return bad("a JSON file");
             o.adsConfigPath = value;
+        } else if (arg == "--window") {
+            auto size = vr::desktop::parseWindowSize(value);
+            if (!size) return bad("a size like 1280x720");
+            o.windowWidth = size->first;
+            o.windowHeight = size->second;
+        } else if (arg == "--screenshot") {
+            if (value.empty()) return bad("a PNG file name");
+            o.screenshotPath = value;
         } else if (arg == "--level") {
             auto n = parseInteger<int>(value);
             if (!n || *n < 1 || *n > 5) return bad("a level from 1 to 5");

@@ -24,6 +24,9 @@ struct Options {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> dataDir;
     int memoryMb = 4096;
+    /// --memory-mb, --offline or --clock given: a window run simulates the device too.
+    bool deviceSet = false;
+    bool clockSet = false;
     bool offline = false;
     vr::LocalDateTime clock = *vr::LocalDateTime::fromFields(2026, 1, 1, 12, 0, 0);
     std::optional<std::string> tracePath;
@@ -33,6 +36,11 @@ struct Options {
     std::optional<int> level;  // 0-based; straight to the gameplay scene, or the pilot's first
     bool autoplay = false;
     bool autoplayWatchIntro = false;
+    // The window.
+    bool fullscreen = false;
+    int windowWidth = 1280, windowHeight = 720;
+    bool vsync = true;
+    std::optional<std::string> screenshotPath;
 };
 
 struct ParseResult {

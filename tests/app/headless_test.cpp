@@ -28,7 +28,7 @@ TEST(Headless, SameOptionsWriteTheSameTraceBytes) {
         auto data = dir / ("data" + std::to_string(run));
         auto trace = dir / ("trace" + std::to_string(run) + ".jsonl");
         std::filesystem::create_directories(data);
-        ASSERT_EQ(app::runHeadless(parse({"--headless", "--seconds", "5", "--seed", "9",
+        ASSERT_EQ(app::runGame(parse({"--headless", "--seconds", "5", "--seed", "9",
                                           "--data-dir", data.string(), "--trace",
                                           trace.string()})),
                   0);
@@ -107,7 +107,7 @@ TEST(Headless, ScriptRunsOnAndReportsBadPressesWithTheirLine) {
                   "14 press selectlvl\n";
     }
     auto trace = dir / "trace.jsonl";
-    ASSERT_EQ(app::runHeadless(parse({"--headless", "--seconds", "18.5", "--data-dir",
+    ASSERT_EQ(app::runGame(parse({"--headless", "--seconds", "18.5", "--data-dir",
                                       (dir / "data").string(), "--script", (dir / "run.txt").string(),
                                       "--trace", trace.string()})),
               0);
