@@ -11,6 +11,7 @@
 #include "engine/ui.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "game/shell/menu_manager.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/motion/character_controller.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/level_data.hpp"
@@ -106,6 +107,8 @@ void AutoPilot::beforeFrame() {
     const std::string& scene = engine_.activeSceneName();
     game::Van_manager* vm = scene == kLevelScene ? game::Van_manager::Instance.get() : nullptr;
     if (vm && vm != manager_.get()) startLevel(*vm);
+    // A full-screen ad covers the screen: like a player, wait until it is gone.
+    if (engine_.world<vr::ads::AdsSandbox>().displayState().fullScreen) return;
 
     if (scene == kMenuScene && phase_ == Phase::Leaving) {
         // Next on the last level comes back here.
@@ -147,13 +150,13 @@ void AutoPilot::startLevel(game::Van_manager& vm) {
     levelStart_ = phaseStart_ = now();
     last_ = Milestone::None;
     progress_ = 0;
+    skipped_ = false;
     releaseControls();
     phase_ = phaseFromScene(vm);
     if (options_.out)
         *options_.out << "autoplay: level " << level_
                       << (phase_ == Phase::Introduction ? " started" : " taken over") << " at "
                       << seconds(levelStart_) << "\n";
-    if (phase_ == Phase::Introduction && !options_.watchIntro) press("Skip");
 }
 
 AutoPilot::Phase AutoPilot::phaseFromScene(game::Van_manager& vm) {
@@ -211,6 +214,8 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
             if (shown(element(vm.doorpoint))) {
                 reach(Milestone::IntroductionEnded);
                 phase_ = Phase::Walking;
+            } else if (!options_.watchIntro && !skipped_) {
+                skipped_ = press("Skip");
             }
             break;
         case Phase::Walking:

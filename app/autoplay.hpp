@@ -101,6 +101,7 @@ private:
     double phaseStart_ = 0;  // scaled seconds
     double levelStart_ = 0;
     float progress_ = 0;  // metres along the level's route
+    bool skipped_ = false;  // Skip pressed in this level
     int completed_ = 0;
     bool failed_ = false;
     bool menuChosen_ = false;
