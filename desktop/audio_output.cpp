@@ -13,8 +13,10 @@
 namespace vr::desktop {
 namespace {
 
-constexpr int kFrequency = 44100;    // Hz
-constexpr int kBufferSamples = 1024;  // per channel, about 23 ms
+// The engine's sounds are all made at 22050 Hz: mixing at their rate spares a resampling and
+// halves the memory of every converted clip.
+constexpr int kFrequency = 22050;    // Hz
+constexpr int kBufferSamples = 512;  // per channel, about 23 ms
 constexpr float kFullVolumeWithin = 5.0f;  // metres, spatial sources
 constexpr float kRolloff = 10.0f;          // metres beyond that per halving-ish step
 
@@ -97,8 +99,10 @@ Mix_Chunk* AudioOutput::chunkFor(const AudioClipRef& clip) {
         chunks_.emplace(clip.get(), std::move(c));
         return nullptr;
     }
-    const auto length = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
-    c.chunk = Mix_QuickLoad_RAW(c.data.data(), length);
+    const auto length = static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len);
+    c.data.resize(length);  // the conversion needed room to work in; the result may be smaller
+    c.data.shrink_to_fit();
+    c.chunk = Mix_QuickLoad_RAW(c.data.data(), static_cast<Uint32>(length));
     Mix_Chunk* chunk = c.chunk;
     chunks_.emplace(clip.get(), std::move(c));  // the bytes stay put: a vector's buffer moves with it
     return chunk;

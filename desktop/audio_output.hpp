@@ -31,7 +31,6 @@ public:
     /// Opens the device; false when the game must run silent (logged once).
     bool open();
     void close();
-    bool isOpen() const { return open_; }
     /// The device is SDL's dummy driver: mixing happens, nothing is heard.
     bool silentDriver() const { return dummy_; }
 

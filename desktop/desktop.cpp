@@ -132,6 +132,7 @@ bool Desktop::Impl::start(std::string& error) {
     const char* version = reinterpret_cast<const char*>(gl.getString(GL_VERSION));
     const char* rendererName = reinterpret_cast<const char*>(gl.getString(GL_RENDERER));
     const std::string renderer = rendererName ? rendererName : "?";
+    software = false;
     for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"})
         software |= renderer.find(name) != std::string::npos;
 
@@ -167,7 +168,7 @@ bool Desktop::Impl::start(std::string& error) {
     engine.log().info("desktop: " + std::to_string(static_cast<int>(screen.x)) + "x" +
                       std::to_string(static_cast<int>(screen.y)) + " window, OpenGL " +
                       (version ? version : "?") + " on " + renderer +
-                      (software ? " (software rendering: no multisampling, shadow maps up to 1024)" : ""));
+                      (software ? " (software rendering: no multisampling, shadow maps up to 512)" : ""));
     return true;
 }
 
@@ -194,6 +195,10 @@ void Desktop::Impl::stop() {
     msDepth.reset();
     resolvedColor.reset();
     msWidth = msHeight = samples = 0;
+    screen = {};
+    closeRequested = false;
+    focused = true;
+    minimized = false;
     if (context) SDL_GL_DeleteContext(context);
     context = nullptr;
     if (window) SDL_DestroyWindow(window);
@@ -205,7 +210,7 @@ void Desktop::Impl::stop() {
 }
 
 void Desktop::Impl::ensureMultisample(int width, int height, int wantSamples) {
-    wantSamples = software ? 0 : std::min(wantSamples, maxSamples);
+    wantSamples = std::min(wantSamples, maxSamples);
     if (wantSamples < 2) wantSamples = 0;
     if (wantSamples == samples && (!wantSamples || (width == msWidth && height == msHeight))) return;
     multisample.reset();
@@ -315,8 +320,6 @@ void Desktop::shutdown() {
     if (impl_) impl_->stop();
 }
 
-bool Desktop::initialized() const { return impl_->window != nullptr; }
-
 void Desktop::processEvent(const SDL_Event& e) {
     Impl& d = *impl_;
     if (!d.window) return;
@@ -359,20 +362,9 @@ void Desktop::draw() {
     d.input->update();
     d.ads->update();  // the frame may have put an ad up or taken one down
     d.render();
-    const bool screenshot = d.input->takeScreenshotRequest();
-    if (screenshot) {
-        // Read before the swap, while the back buffer still holds this frame.
-        std::filesystem::path folder = d.options.dataDir.value_or(std::filesystem::path("."));
-        std::vector<std::uint8_t> rgba;
-        int w = 0, h = 0;
-        readBack(rgba, w, h);
-        std::string error;
-        const auto path = screenshotPathIn(folder);
-        if (writePng(path, w, h, rgba, error))
-            d.engine.log().info("screenshot: " + path.string());
-        else
-            d.engine.log().error("screenshot: " + error);
-    }
+    // F12: read before the swap, while the back buffer still holds this frame.
+    if (d.input->takeScreenshotRequest())
+        writeBackBuffer(screenshotPathIn(d.options.dataDir.value_or(std::filesystem::path("."))));
     SDL_GL_SwapWindow(d.window);
     if (d.options.finishFrames) d.gl.finish();
     d.textures->endFrame();
@@ -412,12 +404,20 @@ bool Desktop::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& heigh
 }
 
 bool Desktop::saveScreenshot(const std::filesystem::path& path) {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!readPixels(rgba, w, h)) {
-        impl_->engine.log().error("screenshot: no window to draw in; '" + path.string() + "' not written");
+    Impl& d = *impl_;
+    if (!d.window || d.screen.x <= 0) {
+        d.engine.log().error("screenshot: no window to draw in; '" + path.string() + "' not written");
         return false;
     }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    d.render();
+    return writeBackBuffer(path);
+}
+
+bool Desktop::writeBackBuffer(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    readBack(rgba, w, h);
     std::string error;
     if (!writePng(path, w, h, rgba, error)) {
         impl_->engine.log().error("screenshot: " + error);

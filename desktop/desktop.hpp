@@ -66,7 +66,6 @@ public:
     /// display, no OpenGL 3.3); the rest (font, sound) only degrades.
     bool init(const DesktopOptions& options);
     void shutdown();
-    bool initialized() const;
 
     void processEvent(const SDL_Event& event);
     /// Processes every pending event; false once the window was asked to close.
@@ -93,6 +92,8 @@ public:
 private:
     struct Impl;
     void readBack(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    /// The back buffer as it stands to a PNG, with a log line either way.
+    bool writeBackBuffer(const std::filesystem::path& path);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -122,12 +122,6 @@ void Painter::outline(const UiRect& r, float t, UiColor color) {
     rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
 }
 
-float Painter::textWidth(std::string_view text, float pixelSize) const {
-    if (!texts_) return 0;
-    const auto* line = texts_->get(text, static_cast<int>(std::lround(pixelSize)));
-    return line ? static_cast<float>(line->width) : 0.0f;
-}
-
 TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,
                        float lineHeight, TextAlignment alignment, UiColor color) {
     const int a = static_cast<int>(alignment);

@@ -48,8 +48,6 @@ public:
     /// Lays `text` out in `r` with the font (word wrap when `wrap`), then draws it.
     TextEnd text(std::string_view text, const UiRect& r, float pixelSize, TextAlignment alignment,
                  UiColor color, bool wrap = true);
-    /// Width in pixels of one line as the font draws it.
-    float textWidth(std::string_view text, float pixelSize) const;
 
     int drawCalls() const { return drawCalls_; }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
 #include <iterator>
 
@@ -16,6 +15,8 @@ namespace {
 
 constexpr float kShadowRadius = 35.0f;   // metres around the view the shadow map covers
 constexpr float kShadowDepth = 200.0f;   // metres before and behind its centre, along the light
+// A software rasteriser pays for every texel the casters cover, every frame.
+constexpr int kSoftwareShadowResolution = 512;
 constexpr float kMinExtent = 1e-4f;      // metres; keeps normals finite on flattened shapes
 
 enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor };
@@ -386,13 +387,18 @@ void SceneRenderer::renderShadowMap(const Mat4& lightViewProj, int resolution) {
     gl_.clear(GL_DEPTH_BUFFER_BIT);
     gl_.enable(GL_DEPTH_TEST);
     gl_.depthFunc(GL_LEQUAL);
-    gl_.disable(GL_CULL_FACE);  // planes and open shapes cast from either side
+    // Only the faces turned away from the light: half the fill, and a lit face never shadows
+    // itself. Every caster is closed (planes cast nothing).
+    gl_.enable(GL_CULL_FACE);
+    gl_.cullFace(GL_FRONT);
+    gl_.frontFace(GL_CW);
     gl_.enable(GL_POLYGON_OFFSET_FILL);
     gl_.polygonOffset(2.0f, 4.0f);
     gl_.useProgram(depthProgram_.get());
     gl_.uniformMatrix4fv(depthProgram_.uniform("lightViewProj"), 1, GL_FALSE, lightViewProj.data());
     drawDepth(casterBatches_);
     gl_.disable(GL_POLYGON_OFFSET_FILL);
+    gl_.cullFace(GL_BACK);
 }
 
 void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fogAtFar) {
@@ -517,7 +523,7 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
                       sun->color.b * sun->intensity, 1};
         if (shadows) {
             // The centre snapped to whole texels, so the shadows do not crawl as the view moves.
-            const int res = software_ ? std::min(q.shadowResolution, 1024) : q.shadowResolution;
+            const int res = software_ ? std::min(q.shadowResolution, kSoftwareShadowResolution) : q.shadowResolution;
             const float texel = 2 * shadowRadius / static_cast<float>(res);
             const Vec3 r = lr.right(), u = lr.up(), f = lr.forward();
             float lx = std::floor(dot(shadowCentre, r) / texel) * texel;
@@ -528,16 +534,15 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
             // Four filtered taps only where the quality can afford them; one filtered tap (a 2x2
             // comparison) is already soft.
             l.shadowTaps = sun->shadows == LightShadows::Soft && res >= 2048 ? 4 : 1;
-            if (!getenv("EXP_NOPASS")) renderShadowMap(l.lightViewProj, res);
+            renderShadowMap(l.lightViewProj, res);
             gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             gl_.viewport(0, 0, width, height);
         }
     }
-    // Hard shadows compare one texel; soft ones let the hardware filter between four.
+    // Hard shadows compare one texel; soft ones let the sampler filter between four.
     gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
-    GLint filter = sun && sun->shadows == LightShadows::Hard ? GL_NEAREST : GL_LINEAR;
-    if (getenv("EXP_NEAREST")) filter = GL_NEAREST;
-    if (getenv("EXP_NOTAP")) lighting_.shadowTaps = 0;
+    // On a software rasteriser a filtered comparison costs four fetches a pixel: one it is.
+    const GLint filter = (sun && sun->shadows == LightShadows::Hard) || software_ ? GL_NEAREST : GL_LINEAR;
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 

@@ -36,7 +36,7 @@ public:
     /// Compiles the programs; false with `error` set when the context cannot run them.
     bool init(std::string& error, Log& log);
 
-    /// A software rasteriser: shadow maps at most 1024 texels a side, one shadow tap.
+    /// A software rasteriser: shadow maps at most 512 texels a side, compared at one texel.
     void setSoftware(bool software) { software_ = software; }
 
     /// Draws into `framebuffer` (width x height pixels), clearing it first. `fraction` is the

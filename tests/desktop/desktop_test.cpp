@@ -372,6 +372,35 @@ TEST_F(DesktopTest, ButtonsLookPressedHoveredAndDisabled) {
     EXPECT_TRUE(near(shot().at(c), tintAt(desktop::kDisabledTint), 2)) << "not interactable";
 }
 
+TEST_F(DesktopTest, LosingFocusOrMinimisingSendsTheGameToTheBackground) {
+    using ads::AppState;
+    struct Step {
+        SDL_WindowEventID event;
+        AppState expect;
+    } steps[] = {{SDL_WINDOWEVENT_FOCUS_LOST, AppState::Background},
+                 {SDL_WINDOWEVENT_FOCUS_GAINED, AppState::Foreground},
+                 {SDL_WINDOWEVENT_MINIMIZED, AppState::Background},
+                 {SDL_WINDOWEVENT_FOCUS_GAINED, AppState::Background},  // still minimised
+                 {SDL_WINDOWEVENT_RESTORED, AppState::Foreground}};
+    for (const Step& step : steps) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(step.event);
+        e.window.windowID = SDL_GetWindowID(desktop.window());
+        desktop.processEvent(e);
+        EXPECT_EQ(engine.world<ads::AdsSandbox>().appState(), step.expect) << static_cast<int>(step.event);
+    }
+}
+
+TEST_F(DesktopTest, TheUiMeasuresTextWithTheRealFontWhileTheWindowIsOpen) {
+    const FontMetrics& open = engine.world<UiSystem>().fontMetrics();
+    EXPECT_LT(open.advance(U'i', 20), open.advance(U'W', 20)) << "proportional, not the fixed headless metrics";
+    EXPECT_GT(open.lineHeight(20), 20.0f);
+    desktop.shutdown();
+    EXPECT_EQ(engine.world<UiSystem>().fontMetrics().advance(U'i', 20), 10.0f) << "headless metrics back";
+    EXPECT_TRUE(engine.world<UiSystem>().pollInput);
+}
+
 TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
     SceneObject& canvas = engine.createObject("canvas");
     canvas.addComponent<Canvas>();
@@ -625,6 +654,21 @@ TEST_F(DesktopTest, AScreenshotIsThePngOfTheLastFrame) {
     LogCapture capture(log);
     EXPECT_FALSE(desktop.saveScreenshot(dir / "no" / "such" / "folder.png"));
     EXPECT_TRUE(capture.contains("screenshot: cannot write"));
+
+    // F12 puts one in the data folder.
+    DesktopOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.hidden = true;
+    o.dataDir = dir;
+    ASSERT_TRUE(desktop.init(o));
+    key(SDL_SCANCODE_F12, true);
+    key(SDL_SCANCODE_F12, false);
+    frame();
+    int pngs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        pngs += entry.path().filename().string().starts_with("vanride-") && entry.path().extension() == ".png";
+    EXPECT_EQ(pngs, 1);
     std::filesystem::remove_all(dir);
 }
 
@@ -646,6 +690,22 @@ TEST_F(DesktopTest, RunDesktopStopsAtItsFrameLimitAndWritesTheScreenshot) {
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(engine.quitRequested()) << "a frame limit is not a quit";
     std::filesystem::remove(path);
+
+    // Closing the window quits the game; the frame it was asked in is the last one.
+    o.frames.reset();
+    o.screenshot.reset();
+    hooked = 0;
+    const auto before = engine.time().frameCount();
+    EXPECT_EQ(desktop::runDesktop(o, engine, [&](Desktop&) {
+                  if (++hooked == 3) {
+                      SDL_Event quit{};
+                      quit.type = SDL_QUIT;
+                      SDL_PushEvent(&quit);
+                  }
+              }),
+              desktop::kExitOk);
+    EXPECT_EQ(engine.time().frameCount() - before, 3u);
+    EXPECT_TRUE(engine.quitRequested());
 }
 
 TEST(WindowSizeTest, ParsesWidthByHeight) {
