@@ -1,22 +1,14 @@
 // Engine overhead: a frame of many updating objects, and timed sequences started and finished.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_rig.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
 
 namespace {
 
-struct Rig {
-    vr::Log log;
-    vr::SettingsStore settings{log};
-    vr::SettablePlatformServices platform;
-    std::unique_ptr<vr::Engine> engine;
-    Rig() {
-        settings.openInMemory();
-        engine = std::make_unique<vr::Engine>(log, settings, platform);
-    }
-};
+using bench::Rig;
 
 struct Counter : vr::Component {
     int n = 0;

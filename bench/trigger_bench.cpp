@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "bench/bench_rig.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/platform_services.hpp"
@@ -16,16 +17,7 @@ namespace {
 constexpr float kArea = 2000.0f;  // metres, side of the square the zones and vans share
 constexpr double kStep = vr::Engine::kFixedStep;
 
-struct Rig {
-    vr::Log log;
-    vr::SettingsStore settings{log};
-    vr::SettablePlatformServices platform;
-    std::unique_ptr<vr::Engine> engine;
-    Rig() {
-        settings.openInMemory();
-        engine = std::make_unique<vr::Engine>(log, settings, platform);
-    }
-};
+using bench::Rig;
 
 struct EventCounter : vr::Component {
     long long* count;
