@@ -45,10 +45,12 @@ bool AudioOutput::open() {
         const std::string why = SDL_GetError();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openDevice()) {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             log_.info("audio: no sound device (" + why + "); the game runs silent");
             return false;
         }
         dummy_ = true;
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next open tries for a real device again
         log_.info("audio: no sound device (" + why + "); mixing into SDL's silent dummy driver");
     } else if (const char* driver = SDL_GetCurrentAudioDriver(); driver && std::strcmp(driver, "dummy") == 0) {
         dummy_ = true;

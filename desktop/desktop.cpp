@@ -210,7 +210,7 @@ void Desktop::Impl::stop() {
 }
 
 void Desktop::Impl::ensureMultisample(int width, int height, int wantSamples) {
-    wantSamples = std::min(wantSamples, maxSamples);
+    wantSamples = software ? 0 : std::min(wantSamples, maxSamples);
     if (wantSamples < 2) wantSamples = 0;
     if (wantSamples == samples && (!wantSamples || (width == msWidth && height == msHeight))) return;
     multisample.reset();

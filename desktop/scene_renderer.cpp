@@ -1,3 +1,5 @@
+// Sections: set-up (programs, sky dome, shadow map), meshes, program variants, gathering
+// (culling, interpolated poses, batches), passes (shadow map, sky, particles), the frame.
 #include "desktop/scene_renderer.hpp"
 
 #include <algorithm>

@@ -411,7 +411,7 @@ TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
         o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
         return &o;
     };
-    SceneObject* lowClose = add("close_lowpnl", {0, 0, 50, 50});
+    add("close_lowpnl", {0, 0, 50, 50});
     SceneObject* topClose = add("close_toppnl", {0, 0, 50, 50});
     SceneObject* resume = add("Game_resume", {100, 0, 50, 50});
     SceneObject* pause = add("Game_Pause", {200, 0, 50, 50});
@@ -428,7 +428,6 @@ TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
         key(SDL_SCANCODE_ESCAPE, false);
         EXPECT_EQ(pressed, std::vector<std::string>{step.expect});
     }
-    (void)lowClose;
 }
 
 TEST_F(DesktopTest, KeysDriveUnlessATextFieldTakesThem) {
