@@ -31,6 +31,7 @@ struct AutoPilotOptions {
     std::ostream* out = nullptr;    // milestones and summary; nullptr: silent
     double levelTimeLimit = 400.0;  // scaled seconds from a level's start to its panel
     double menuTimeLimit = 120.0;   // scaled seconds to get from a menu into a level
+    bool collectRewards = false;    // in the menu, claim the daily reward and spin the wheel
 };
 
 class AutoPilot {

@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> openStore(const Options& options, vr::Log& 
 
 }  // namespace
 
-int runGame(const Options& options) {
+int runGame(const Options& options, const RunHooks& hooks) {
     std::optional<Script> script;
     if (options.scriptPath) {
         auto loaded = loadScript(*options.scriptPath);
@@ -91,6 +91,7 @@ int runGame(const Options& options) {
 
     scenes::registerAll(engine);
     engine.loadScene(scenes::kStartScene);
+    if (hooks.onStart) hooks.onStart(engine);
 
     // Stops at whichever limit comes first; with none given, after a minute of play (the pilot
     // keeps its own limits and quits when it is done).
@@ -98,7 +99,9 @@ int runGame(const Options& options) {
     const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
     std::optional<AutoPilot> pilot;
     auto startPilot = [&](int level) {
-        pilot.emplace(engine, AutoPilotOptions{level, options.autoplayWatchIntro, &std::cout});
+        AutoPilotOptions pilotOptions{level, options.autoplayWatchIntro, &std::cout};
+        pilotOptions.collectRewards = options.autoplayRewards;
+        pilot.emplace(engine, pilotOptions);
     };
     if (options.autoplay) startPilot(options.level.value_or(0));
     std::optional<ScriptPlayer> player;
@@ -119,6 +122,7 @@ int runGame(const Options& options) {
         }
         if (player) player->beforeFrame();
         if (pilot) pilot->beforeFrame();
+        if (hooks.beforeFrame) hooks.beforeFrame(engine);
     };
 
     if (!options.headless) {

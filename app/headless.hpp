@@ -2,12 +2,25 @@
 // audio, at a fixed frame time, as fast as the machine allows).
 #pragma once
 
+#include <functional>
+
 #include "app/options.hpp"
+
+namespace vr {
+class Engine;
+}
 
 namespace app {
 
+/// For tests and tools that drive a whole run: called once the services are up and the start
+/// scene is asked for, and before each frame (after the script and the pilot).
+struct RunHooks {
+    std::function<void(vr::Engine&)> onStart;
+    std::function<void(vr::Engine&)> beforeFrame;
+};
+
 /// Returns the process exit status (desktop::kExitNoWindow when no window could be opened).
-int runGame(const Options& options);
+int runGame(const Options& options, const RunHooks& hooks = {});
 /// `vanride settings`: prints every stored key, sorted.
 int printSettings(const Options& options);
 

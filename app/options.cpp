@@ -68,6 +68,7 @@ Options:
                      exit status 1 if a level could not be finished
   --autoplay-watch-intro
                      the pilot watches the introductions instead of skipping them
+  --autoplay-rewards the pilot also claims the daily reward and spins the wheel in the menu
   --level N          start level N (1 to 5) straight from the start scene, past splash and
                      menu; with --autoplay, the pilot's first level
   --script FILE      play a script: lines of "<real seconds> press <button>" or
@@ -118,6 +119,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--autoplay-watch-intro") {
             o.autoplay = o.autoplayWatchIntro = true;
+            continue;
+        }
+        if (arg == "--autoplay-rewards") {
+            o.autoplay = o.autoplayRewards = true;
             continue;
         }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",

@@ -36,6 +36,9 @@ struct Options {
     std::optional<int> level;  // 0-based; straight to the gameplay scene, or the pilot's first
     bool autoplay = false;
     bool autoplayWatchIntro = false;
+    bool autoplayRewards = false;  // the pilot also claims the daily reward and spins the wheel
+    bool report = false;           // print the run's figures at its end
+    std::optional<std::string> recordPath;  // write what the player did as a script
     // The window.
     bool fullscreen = false;
     int windowWidth = 1280, windowHeight = 720;
