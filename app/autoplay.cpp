@@ -9,7 +9,10 @@
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_widgets.hpp"
 #include "game/gameplay/van_manager.hpp"
+#include "game/rewards/daily_reward.hpp"
+#include "game/rewards/spin_wheel.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/motion/character_controller.hpp"
@@ -129,6 +132,7 @@ void AutoPilot::beforeFrame() {
 void AutoPilot::inMenu() {
     // The first start shows the privacy note in place of the home panel.
     if (engine_.find("privacypnl")) press("close_privacypnl");
+    if (options_.collectRewards && !rewardRound()) return;
     if (engine_.find("homepnl")) press("Play_van");
     press("Buttons");  // touch controls: the pilot steers with the steering input
     const std::string button = "lvlbuttons" + std::to_string(nextLevel_);
@@ -141,6 +145,65 @@ void AutoPilot::inMenu() {
         phase_ = Phase::Loading;
         phaseStart_ = now();
     }
+}
+
+bool AutoPilot::rewardRound() {
+    switch (rewards_) {
+        case Rewards::Calendar: {
+            // The calendar shows a claim button on the day that is due; none means no reward
+            // yet (or the calendar is used up).
+            rewards_ = Rewards::Wheel;
+            const vr::SceneObject* holder = engine_.find("DailyReward");
+            const auto* daily = holder ? holder->getComponent<game::DailyReward>() : nullptr;
+            if (!daily) break;
+            for (std::size_t i = 0; i < daily->ClaimButton.size(); ++i) {
+                const auto* claim = part<vr::Button>(daily->ClaimButton[i]);
+                if (claim && claim->object().activeSelf() && claim->interactable()) {
+                    rewardDay_ = static_cast<int>(i);
+                    break;
+                }
+            }
+            if (rewardDay_ >= 0 && press("open_rewardpnl")) rewards_ = Rewards::Claiming;
+            break;
+        }
+        case Rewards::Claiming:
+            rewards_ = press(("ClaimButton" + std::to_string(rewardDay_)).c_str())
+                           ? Rewards::Collecting
+                           : Rewards::LeavingCalendar;
+            break;
+        case Rewards::Collecting:
+            // The coins were added by the claim; the collect button takes the display away.
+            if (press(("Exit_reward" + std::to_string(rewardDay_)).c_str()))
+                rewards_ = Rewards::LeavingCalendar;
+            break;
+        case Rewards::LeavingCalendar:
+            if (!engine_.find("poornetloading0") && press("close_rewardpnl"))
+                rewards_ = Rewards::Wheel;
+            break;
+        case Rewards::Wheel:
+            // The wheel starts when its panel first opens: look at its button a frame later.
+            rewards_ = press("open_spinpnl") ? Rewards::Spinning : Rewards::Done;
+            break;
+        case Rewards::Spinning: {
+            game::Spin_wheel* wheel = game::Spin_wheel::Instance.get();
+            if (!wheel) {
+                rewards_ = Rewards::LeavingWheel;
+            } else if (!wheel->spinning()) {
+                // Not spun yet: spin if the button takes it. Spun: the coins went in as the
+                // wheel stopped.
+                const vr::Button* spin = wheel->spinButton.get();
+                if (!(spin && spin->interactable() && press("spinButton")))
+                    rewards_ = Rewards::LeavingWheel;
+            }
+            break;
+        }
+        case Rewards::LeavingWheel:
+            if (press("Back_Button")) rewards_ = Rewards::Done;
+            break;
+        case Rewards::Done:
+            return true;
+    }
+    return rewards_ == Rewards::Done;
 }
 
 void AutoPilot::startLevel(game::Van_manager& vm) {

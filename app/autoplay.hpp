@@ -6,6 +6,9 @@
 //
 // Each milestone of a mission is printed with the scaled time; a level not finished within the
 // time limit is reported with the last milestone it reached and makes the exit status 1.
+//
+// Collecting rewards, the pilot first claims the menu's daily reward when one is offered and
+// spins the wheel when its spin button takes a press, closing each panel before it plays.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +80,21 @@ private:
         Leaving,    // next pressed; waiting for the next scene
         Done,
     };
+    /// Where the menu's reward round stands (collectRewards only).
+    enum class Rewards : std::uint8_t {
+        Calendar,  // a claim offered? then open the calendar
+        Claiming,
+        Collecting,       // the coins are shown; collect them
+        LeavingCalendar,  // waiting for the loading overlay, then back
+        Wheel,            // open the wheel
+        Spinning,
+        LeavingWheel,
+        Done,
+    };
 
     void inMenu();
+    /// One step of the reward round; true once it is over.
+    bool rewardRound();
     void startLevel(game::Van_manager& vm);
     void inLevel(game::Van_manager& vm);
     /// Sets the van's inputs toward the route; `stopAt` is the zone it must reach slowly.
@@ -106,6 +122,8 @@ private:
     int completed_ = 0;
     bool failed_ = false;
     bool menuChosen_ = false;
+    Rewards rewards_ = Rewards::Calendar;
+    int rewardDay_ = -1;  // index of the calendar day being claimed
 };
 
 }  // namespace app

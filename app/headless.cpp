@@ -1,7 +1,12 @@
 #include "app/headless.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/data_dir.hpp"
 #include "engine/engine.hpp"
@@ -13,6 +18,8 @@
 #include "platform/ads_sdk/sandbox_config.hpp"
 #include "platform/app_services/app_services.hpp"
 #include "app/autoplay.hpp"
+#include "app/recorder.hpp"
+#include "app/report.hpp"
 #include "app/script.hpp"
 #include "desktop/desktop.hpp"
 #include "scenes/scenes.hpp"
@@ -29,6 +36,51 @@ std::optional<std::filesystem::path> openStore(const Options& options, vr::Log& 
     auto dataDir = vr::resolveDataDir(options.dataDir, log);
     if (dataDir) settings.open(*dataDir / "settings.db");
     return dataDir;
+}
+
+/// The ad config as one line of JSON, for a recording's header.
+std::optional<std::string> adsConfigLine(const Options& options) {
+    if (options.adsConfigPath) {
+        std::ifstream in(*options.adsConfigPath, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto json = nlohmann::json::parse(text.str(), nullptr, false);
+        if (!json.is_discarded()) return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return options.adsConfigText;
+}
+
+/// A recording's stored keys go into a fresh data folder; any other is left as it is.
+void applyRecordedSettings(const Script& script, vr::SettingsStore& settings, vr::Log& log) {
+    if (!script.hasSettings) return;
+    auto current = settings.entries();
+    if (current.empty()) {
+        for (const auto& entry : script.settings) {
+            if (auto* i = std::get_if<std::int32_t>(&entry.value)) settings.setInt(entry.key, *i);
+            if (auto* f = std::get_if<float>(&entry.value)) settings.setFloat(entry.key, *f);
+            if (auto* t = std::get_if<std::string>(&entry.value)) settings.setString(entry.key, *t);
+        }
+        return;
+    }
+    auto sorted = script.settings;
+    auto byKey = [](const vr::SettingEntry& a, const vr::SettingEntry& b) { return a.key < b.key; };
+    std::sort(sorted.begin(), sorted.end(), byKey);
+    std::sort(current.begin(), current.end(), byKey);
+    const bool same = std::equal(sorted.begin(), sorted.end(), current.begin(), current.end(),
+                                 [](const vr::SettingEntry& a, const vr::SettingEntry& b) {
+                                     return a.key == b.key && a.value == b.value;
+                                 });
+    if (!same)
+        log.error(script.name + ": the data folder's stored keys are not those the recording began "
+                  "with; it is left as it is, so the replay may go another way (use a fresh --data-dir)");
+}
+
+/// The overlay's scene-and-level line.
+std::string sceneCaption(const vr::Engine& engine) {
+    std::string text = "scene " + engine.activeSceneName();
+    if (engine.activeSceneName() == "Van-gameplay")
+        text += ", level " + std::to_string(game::Menu_manager::VanLevels + 1);
+    return text;
 }
 
 }  // namespace
@@ -52,6 +104,30 @@ int runGame(const Options& options, const RunHooks& hooks) {
             return 2;
         }
         adsConfig = std::move(std::get<vr::ads::SandboxConfig>(loaded));
+    } else if (options.adsConfigText) {
+        auto loaded = vr::ads::parseSandboxConfig(*options.adsConfigText, "ads-config");
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "vanride: %s: %s\n", options.scriptPath.value_or("").c_str(), error->c_str());
+            return 2;
+        }
+        adsConfig = std::move(std::get<vr::ads::SandboxConfig>(loaded));
+    }
+
+    std::unique_ptr<Recorder> recorder;
+    if (options.recordPath) {
+        std::error_code ec;
+        if (options.scriptPath && (*options.recordPath == *options.scriptPath ||
+                                   std::filesystem::equivalent(*options.recordPath, *options.scriptPath, ec))) {
+            std::fprintf(stderr, "vanride: --record: '%s' is the --script being played; give another file\n",
+                         options.recordPath->c_str());
+            return 2;
+        }
+        std::string error;
+        recorder = Recorder::create(*options.recordPath, error);
+        if (!recorder) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
     }
 
     vr::Log log;
@@ -59,6 +135,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     vr::SettingsStore settings(log);
     auto dataDir = openStore(options, log, settings);
     if (!dataDir) return 1;
+    if (script) applyRecordedSettings(*script, settings, log);
 
     // Headless runs simulate a device; a window runs on this machine unless told otherwise.
     vr::SettablePlatformServices simulated;
@@ -67,14 +144,25 @@ int runGame(const Options& options, const RunHooks& hooks) {
     simulated.clockStart = options.headless || options.clockSet ? options.clock
                                                                  : vr::LocalDateTime::fromSystemClock();
     vr::SystemPlatformServices system(log);
-    const bool simulate = options.headless || options.deviceSet;
+    // A recorded window run simulates this machine as it was at the start, so that it replays.
+    const bool simulate = options.headless || options.deviceSet || recorder;
+    if (recorder && !options.headless && !options.deviceSet) {
+        simulated.memoryMb = system.systemMemoryMb();
+        simulated.reachable = system.networkReachable();
+    }
     vr::PlatformServices& platform = simulate ? static_cast<vr::PlatformServices&>(simulated) : system;
+    if (recorder) {
+        const auto adsLine = adsConfigLine(options);
+        recorder->writeHeader(options, {simulated.memoryMb, simulated.reachable, simulated.clockStart},
+                              settings.entries(), adsLine ? &*adsLine : nullptr);
+    }
 
     // The ad SDK's initialisation state lives as long as the process; each run is a fresh app.
     game::AdmobManager::_isInitialized.reset();
     game::Menu_manager::VanLevels = 0;
     vr::Engine engine(log, settings, platform, options.seed);
     simulated.elapsedSeconds = [&engine] { return engine.time().realTime(); };
+    if (recorder) recorder->attach(engine);
     if (options.tracePath) {
         std::string error;
         if (!engine.trace().open(*options.tracePath, &error)) {
@@ -95,7 +183,8 @@ int runGame(const Options& options, const RunHooks& hooks) {
 
     // Stops at whichever limit comes first; with none given, after a minute of play (the pilot
     // keeps its own limits and quits when it is done).
-    const bool noLimit = !options.seconds && !options.frames && !options.autoplay;
+    const bool recordedFrames = script && !script->frames.empty();
+    const bool noLimit = !options.seconds && !options.frames && !options.autoplay && !recordedFrames;
     const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
     std::optional<AutoPilot> pilot;
     auto startPilot = [&](int level) {
@@ -105,7 +194,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     };
     if (options.autoplay) startPilot(options.level.value_or(0));
     std::optional<ScriptPlayer> player;
-    if (script)
+    if (script) {
         player.emplace(std::move(*script), engine, [&](bool on) {
             if (on) {
                 if (!pilot) startPilot(game::Menu_manager::VanLevels);
@@ -114,6 +203,32 @@ int runGame(const Options& options, const RunHooks& hooks) {
                 pilot.reset();
             }
         });
+        player->onNetwork([&, simulate](bool on) {
+            if (!simulate) log.error("network on/off: this run uses the machine's own network (give --offline or --memory-mb to simulate one)");
+            simulated.reachable = on;
+        });
+        if (recorder) player->onStep([&](const ScriptStep& step) { recorder->step(step); });
+    }
+    std::optional<RunReport> report;
+    if (options.report) report.emplace();
+    vr::Ticks lastReal = 0;
+    auto afterFrame = [&](double frameSeconds) {
+        if (report) report->addFrame(frameSeconds);
+        if (recorder) recorder->frameDone(engine.time().realTicks() - lastReal);
+        lastReal = engine.time().realTicks();
+    };
+    auto finish = [&](int status) {
+        if (recorder) {
+            if (engine.quitRequested()) recorder->quit();
+            recorder->finish();
+        }
+        if (report) {
+            auto figures = report->figures(engine.time().realTime(), engine.time().time());
+            std::fputs(RunReport::format(figures, options.headless ? "headless" : "window").c_str(), stdout);
+            std::fflush(stdout);
+        }
+        return status;
+    };
     auto beforeFrame = [&] {
         // The start scene has brought the services up and asked for the splash: go to the level.
         if (options.level && !options.autoplay && engine.time().frameCount() == 1) {
@@ -130,25 +245,41 @@ int runGame(const Options& options, const RunHooks& hooks) {
         window.width = options.windowWidth;
         window.height = options.windowHeight;
         window.fullscreen = options.fullscreen;
+        window.windowed = options.windowSet;
         window.vsync = options.vsync;
         window.frames = options.frames;
         window.seconds = options.seconds;
         window.dataDir = *dataDir;
         if (options.screenshotPath) window.screenshot = std::filesystem::path(*options.screenshotPath);
-        int status = vr::desktop::runDesktop(window, engine, [&](vr::desktop::Desktop&) { beforeFrame(); });
+        window.recorder = recorder.get();
+        window.perfCaption = [&engine] { return sceneCaption(engine); };
+        int status = vr::desktop::runDesktop(
+            window, engine, [&](vr::desktop::Desktop&) { beforeFrame(); },
+            [&](vr::desktop::Desktop& desktop) { afterFrame(desktop.frameTimes().update); });
         settings.flush();
-        if (status != vr::desktop::kExitOk) return status;
-        return pilot ? pilot->exitStatus() : 0;
+        if (status != vr::desktop::kExitOk) return finish(status);
+        return finish(pilot ? pilot->exitStatus() : 0);
     }
 
     for (std::uint64_t n = 0; !engine.quitRequested(); ++n) {
         if (options.frames && n >= *options.frames) break;
         if ((noLimit || options.seconds) && engine.time().realTicks() >= limit) break;
+        vr::Ticks dt = options.dt;
+        if (recordedFrames) {
+            auto next = player->nextFrame();
+            if (!next) {
+                player->beforeFrame();  // what came after the last frame (the window closing)
+                break;
+            }
+            dt = *next;
+        }
         beforeFrame();
-        engine.frame(options.dt);
+        const auto start = std::chrono::steady_clock::now();
+        engine.frame(dt);
+        afterFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     // Every write is already in the database; closing the store checkpoints it.
-    return pilot ? pilot->exitStatus() : 0;
+    return finish(pilot ? pilot->exitStatus() : 0);
 }
 
 int printSettings(const Options& options) {

@@ -5,10 +5,12 @@
 
 #include "app/headless.hpp"
 #include "app/options.hpp"
+#include "app/script.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::ParseResult parsed = app::parseOptions(args);
+    // A script's header options come first, so that the command line's own win.
+    app::ParseResult parsed = app::parseWithScript(args);
     if (!parsed.options) {
         std::fprintf(stderr, "%s\n", parsed.error.c_str());
         return 2;

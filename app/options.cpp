@@ -29,12 +29,18 @@ std::optional<vr::Ticks> parseFrameTime(const std::string& text) {
     if (auto slash = text.find('/'); slash != std::string::npos) {
         auto num = parseInteger<std::int64_t>(text.substr(0, slash));
         auto den = parseInteger<std::int64_t>(text.substr(slash + 1));
-        if (!num || !den || *num <= 0 || *den <= 0) return std::nullopt;
-        return vr::kTicksPerSecond * *num / *den;
+        // Over 1 s is refused anyway; the bounds keep the product in range.
+        if (!num || !den || *num <= 0 || *den <= 0 || *num > *den || *num > 1'000'000'000)
+            return std::nullopt;
+        const vr::Ticks ticks = vr::kTicksPerSecond * *num / *den;
+        if (ticks <= 0) return std::nullopt;  // under a tick: frames that never advance
+        return ticks;
     }
     auto seconds = parseNumber(text);
-    if (!seconds || *seconds <= 0) return std::nullopt;
-    return vr::secondsToTicks(*seconds);
+    if (!seconds || *seconds <= 0 || *seconds > 1) return std::nullopt;
+    const vr::Ticks ticks = vr::secondsToTicks(*seconds);
+    if (ticks <= 0) return std::nullopt;
+    return ticks;
 }
 
 }  // namespace
@@ -71,9 +77,33 @@ Options:
   --autoplay-rewards the pilot also claims the daily reward and spins the wheel in the menu
   --level N          start level N (1 to 5) straight from the start scene, past splash and
                      menu; with --autoplay, the pilot's first level
-  --script FILE      play a script: lines of "<real seconds> press <button>" or
-                     "<real seconds> type <field> <text>"
+  --script FILE      play a script, one "<real seconds> <verb> <arguments>" a line:
+                       press BUTTON          a button, by object or operation name
+                       type FIELD TEXT       text into a field, replacing it
+                       drive THROTTLE STEER  -1..1 each; a throttle below 0 brakes
+                       control T B S         throttle, brake, steer set directly
+                       autopilot on|off      the pilot takes the mission, or gives it back
+                       network on|off        the device's network
+                       quit                  the game quits
+                     and what a recording writes: pointer down|move|up X Y, key NAME down|up,
+                     pad axis NAME V, pad button NAME down|up, wheel DEG, wheel release,
+                     drag DX DY, text "JSON", backspace, submit, background, foreground,
+                     ad close|click, consent yes|no, screen W H, frames N DT. Header lines
+                     (no time): option --seed 7 (--seed, --clock, --memory-mb, --offline,
+                     --analytics-status, --level, --dt, --autoplay...), ads-config {JSON},
+                     setting ["key","int|float|string",value], settings none. Options on the
+                     command line win over the header's; headless, a script with frames
+                     replays those very frames, then the run ends (a window steps its own)
+  --record FILE      write everything the player does (and a script's steps) as a script,
+                     with the options, stored keys and frame times that shaped the run;
+                     --script FILE --headless replays it to the same trace
+  --report           at the end print frames, real and scaled seconds, speed over the wall
+                     clock, frame time median/95th/99th percentile and peak memory
   --help             show this help
+
+  In the window: F3 shows or hides the performance overlay (frame time and its graph,
+  frames per second, draw calls, objects, sequences, scene and level); F12 saves a
+  screenshot in the data folder.
 
   vanride settings   prints every stored key as key<TAB>type<TAB>value, sorted by key
 )";
@@ -125,11 +155,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.autoplay = o.autoplayRewards = true;
             continue;
         }
+        if (arg == "--report") {
+            o.report = true;
+            continue;
+        }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
                                               "--clock",    "--trace",     "--script",
                                               "--analytics-status", "--ads-config", "--level",
-                                              "--window", "--screenshot"};
+                                              "--window", "--screenshot", "--record"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
         if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
@@ -179,6 +213,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             auto size = vr::desktop::parseWindowSize(value);
             if (!size) return bad("a size like 1280x720");
             o.windowWidth = size->first;
+            o.windowSet = true;
             o.windowHeight = size->second;
         } else if (arg == "--screenshot") {
             if (value.empty()) return bad("a PNG file name");
@@ -190,6 +225,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--script") {
             if (value.empty()) return bad("a script file");
             o.scriptPath = value;
+        } else if (arg == "--record") {
+            if (value.empty()) return bad("a file name");
+            o.recordPath = value;
         } else if (arg == "--trace") {
             if (value.empty()) return bad("a file name or '-'");
             o.tracePath = value;

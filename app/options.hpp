@@ -33,6 +33,7 @@ struct Options {
     std::optional<std::string> scriptPath;
     vr::appservices::DependencyStatus analyticsStatus = vr::appservices::DependencyStatus::Available;
     std::optional<std::string> adsConfigPath;
+    std::optional<std::string> adsConfigText;  // the JSON a script's header carries
     std::optional<int> level;  // 0-based; straight to the gameplay scene, or the pilot's first
     bool autoplay = false;
     bool autoplayWatchIntro = false;
@@ -42,6 +43,7 @@ struct Options {
     // The window.
     bool fullscreen = false;
     int windowWidth = 1280, windowHeight = 720;
+    bool windowSet = false;  // --window given: windowed for this run, whatever the options say
     bool vsync = true;
     std::optional<std::string> screenshotPath;
 };

@@ -168,7 +168,8 @@ void AudioOutput::apply(const AudioEvent& e, const std::vector<AudioSource*>& so
             if (!chunk || !source) return;
             if (int ch = play(chunk, false); ch >= 0) {
                 Mix_Volume(ch, 0);
-                channels_[static_cast<std::size_t>(ch)] = {e.source, false, std::max(e.volumeScale, 0.0f)};
+                channels_[static_cast<std::size_t>(ch)] = {
+                    e.source, false, std::max(e.volumeScale, 0.0f), audioGroupOf(e.clip.get())};
                 if (source->isPaused()) Mix_Pause(ch);
             }
             return;
@@ -196,7 +197,8 @@ void AudioOutput::update(Engine& engine) {
             c = Channel{};
             continue;
         }
-        float v = master * std::clamp(s->volume, 0.0f, 1.0f) * (c.main ? 1.0f : c.volumeScale);
+        const float mix = c.main ? audio.gainFor(*s) : audio.gain(c.oneShotGroup);
+        float v = master * mix * std::clamp(s->volume, 0.0f, 1.0f) * (c.main ? 1.0f : c.volumeScale);
         if (s->spatial) {
             const float d = distance(s->position(), listener);
             v *= 1.0f / (1.0f + std::max(0.0f, d - kFullVolumeWithin) / kRolloff);

@@ -1,7 +1,8 @@
 // Sound through SDL2_mixer. Follows the engine's AudioSystem: each queued change (play, pause,
 // unpause, stop, one-shot) becomes a mixer call on the source's channels, and every frame each
-// channel's volume is set to master x source volume (x the one-shot's scale, x distance for
-// spatial sources). Clips are converted to the device's format once and kept.
+// channel's volume is set to master x the player's mix for the sound's group x source volume
+// (x the one-shot's scale, x distance for spatial sources). Clips are converted to the
+// device's format once and kept.
 //
 // No audio device is not an error: the device is retried with SDL's dummy driver, and failing
 // that the game runs silent after one info line.
@@ -54,6 +55,7 @@ private:
         std::uint64_t source = 0;  // 0: free
         bool main = false;
         float volumeScale = 1.0f;
+        AudioGroup oneShotGroup = AudioGroup::Effects;
     };
 
     Mix_Chunk* chunkFor(const AudioClipRef& clip);

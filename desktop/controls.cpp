@@ -1,9 +1,14 @@
 #include "desktop/controls.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "engine/log.hpp"
 #include "engine/pictures.hpp"
 #include "engine/scene_object.hpp"
 
@@ -54,7 +59,65 @@ PictureRef makeWheelPicture() {
     return pic;
 }
 
+int scancodeNamed(std::string_view name) {
+    return static_cast<int>(SDL_GetScancodeFromName(std::string(name).c_str()));
+}
+
+int padButtonNamed(std::string_view name) {
+    return static_cast<int>(SDL_GameControllerGetButtonFromString(std::string(name).c_str()));
+}
+
 }  // namespace
+
+// Key bindings -------------------------------------------------------------------------------
+
+KeyMap::KeyMap() {
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        keys_[i] = scancodeNamed(options::kKeySlots[i].defaultName);
+    for (std::size_t i = 0; i < pads_.size(); ++i)
+        pads_[i] = padButtonNamed(options::kPadSlots[i].defaultName);
+}
+
+void KeyMap::configure(const options::Options& o, Log& log) {
+    using options::BindingKind;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        int code = scancodeNamed(o.keys[i]);
+        if (code == SDL_SCANCODE_UNKNOWN) {
+            log.error("options: no key is named '" + o.keys[i] + "' (" +
+                      options::bindingKey(BindingKind::Key, i) + "); using '" +
+                      std::string(options::kKeySlots[i].defaultName) + "'");
+            code = scancodeNamed(options::kKeySlots[i].defaultName);
+        }
+        keys_[i] = code;
+    }
+    for (std::size_t i = 0; i < pads_.size(); ++i) {
+        int button = padButtonNamed(o.pad[i]);
+        if (button == SDL_CONTROLLER_BUTTON_INVALID) {
+            log.error("options: no gamepad button is named '" + o.pad[i] + "' (" +
+                      options::bindingKey(BindingKind::Pad, i) + "); using '" +
+                      std::string(options::kPadSlots[i].defaultName) + "'");
+            button = padButtonNamed(options::kPadSlots[i].defaultName);
+        }
+        pads_[i] = button;
+    }
+}
+
+std::optional<Key> KeyMap::translate(int scancode, std::optional<Key> fixed) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i] == scancode) return options::kKeySlots[i].key;
+    if (fixed)
+        for (const auto& slot : options::kKeySlots)
+            if (slot.key == *fixed) return std::nullopt;
+    return fixed;
+}
+
+std::optional<GamepadButton> KeyMap::translatePad(int button) const {
+    for (std::size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i] == button) return options::kPadSlots[i].button;
+    return std::nullopt;
+}
+
+// On-screen controls -------------------------------------------------------------------------
 
 ControlLayout layoutControls(const UiRect& region, float scale, vehicle::ControlMode mode) {
     const float s = scale, m = 24 * s;

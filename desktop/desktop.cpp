@@ -10,9 +10,11 @@
 #include "desktop/ad_overlay.hpp"
 #include "desktop/audio_output.hpp"
 #include "desktop/controls.hpp"
+#include "desktop/display_options.hpp"
 #include "desktop/gl.hpp"
 #include "desktop/input_router.hpp"
 #include "desktop/painter.hpp"
+#include "desktop/perf_overlay.hpp"
 #include "desktop/scene_renderer.hpp"
 #include "desktop/screenshot.hpp"
 #include "desktop/text.hpp"
@@ -72,6 +74,10 @@ struct Desktop::Impl {
     std::unique_ptr<OnScreenControls> controls;
     std::unique_ptr<InputRouter> input;
     std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<DisplayOptions> display;
+    std::unique_ptr<PerfOverlay> perf;
+    std::optional<std::chrono::steady_clock::time_point> lastDraw;
+    std::optional<bool> recordedForeground;  // the app state the recording last heard
 
     GlFramebuffer multisample, resolved;
     GlRenderbuffer msColor, msDepth, resolvedColor;
@@ -160,8 +166,13 @@ bool Desktop::Impl::start(std::string& error) {
     ads = std::make_unique<AdOverlay>(engine);
     controls = std::make_unique<OnScreenControls>(engine);
     input = std::make_unique<InputRouter>(engine, *ads, *controls);
+    input->setRecorder(options.recorder);
+    perf = std::make_unique<PerfOverlay>(engine);
+    perf->setCaption(options.perfCaption);
+    perf->setVisible(options.perfOverlay);
     audio = std::make_unique<AudioOutput>(engine.log());
     audio->open();
+    display = std::make_unique<DisplayOptions>(engine, window, controls->keys(), overridesFrom(options));
     SDL_StartTextInput();
     updateScreen();
 
@@ -174,7 +185,11 @@ bool Desktop::Impl::start(std::string& error) {
 
 void Desktop::Impl::stop() {
     if (context) SDL_GL_MakeCurrent(window, context);
+    display.reset();
     audio.reset();
+    perf.reset();
+    lastDraw.reset();
+    recordedForeground.reset();
     input.reset();
     controls.reset();
     ads.reset();
@@ -273,6 +288,7 @@ void Desktop::Impl::render() {
     ui->draw(engine, input->looks());
     controls->draw(*painter);
     ads->draw(*painter, screen);
+    perf->draw(*painter, screen);
     painter->end();
     drawCalls = scene->stats().drawCalls + painter->drawCalls();
 }
@@ -286,11 +302,15 @@ void Desktop::Impl::updateScreen() {
     screen = now;
     engine.world<UiSystem>().setScreenSize(screen);
     engine.world<ads::AdsSandbox>().setScreenSize(w, h);
+    if (options.recorder) options.recorder->screen(w, h);
 }
 
 void Desktop::Impl::appState() {
-    engine.world<ads::AdsSandbox>().setAppState(minimized || !focused ? ads::AppState::Background
-                                                                      : ads::AppState::Foreground);
+    const bool foreground = !minimized && focused;
+    engine.world<ads::AdsSandbox>().setAppState(foreground ? ads::AppState::Foreground
+                                                           : ads::AppState::Background);
+    if (options.recorder && recordedForeground != foreground) options.recorder->appState(foreground);
+    recordedForeground = foreground;
 }
 
 float Desktop::Impl::toPixels() const {
@@ -336,6 +356,7 @@ void Desktop::processEvent(const SDL_Event& e) {
             default: break;
         }
     }
+    if (d.display->takeEvent(e)) return;
     d.input->handle(e, d.toPixels(), d.screen);
 }
 
@@ -350,13 +371,18 @@ void Desktop::beginFrame() {
     if (!d.window) return;
     d.updateScreen();
     d.ads->update();
-    d.controls->update(d.screen);
+    d.input->updateControls(d.screen);
+    d.display->update(d.focused && !d.minimized);
 }
 
 void Desktop::draw() {
     Impl& d = *impl_;
     if (!d.window) return;
     const auto start = std::chrono::steady_clock::now();
+    if (d.input->takeOverlayToggle()) d.perf->toggle();
+    const double interval = d.lastDraw ? std::chrono::duration<double>(start - *d.lastDraw).count() : 0.0;
+    d.lastDraw = start;
+    d.perf->addFrame({interval, d.times.update, d.times.draw}, d.drawCalls);
     SDL_GL_MakeCurrent(d.window, d.context);
     d.audio->update(d.engine);
     d.input->update();
@@ -437,10 +463,13 @@ SDL_Window* Desktop::window() const { return impl_->window; }
 bool Desktop::closeRequested() const { return impl_->closeRequested; }
 FrameTimes& Desktop::frameTimes() { return impl_->times; }
 int Desktop::drawCalls() const { return impl_->drawCalls; }
+bool Desktop::holdsGame() const { return impl_->display && impl_->display->holdsGame(); }
+PerfOverlay* Desktop::perfOverlay() { return impl_->perf.get(); }
 
 // The loop -----------------------------------------------------------------------------------
 
-int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& hook) {
+int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& hook,
+               const FrameHook& afterFrame) {
     Desktop desktop(engine);
     if (!desktop.init(options)) return kExitNoWindow;
     const auto begun = std::chrono::steady_clock::now();
@@ -457,8 +486,10 @@ int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& h
         double dt = frames == 0 ? 1.0 / 60 : std::chrono::duration<double>(now - last).count();
         last = now;
         const auto updateStart = std::chrono::steady_clock::now();
-        engine.frame(secondsToTicks(std::clamp(dt, 0.0, kMaxFrameSeconds)));
+        const bool held = desktop.holdsGame();
+        if (!held) engine.frame(secondsToTicks(std::clamp(dt, 0.0, kMaxFrameSeconds)));
         desktop.frameTimes().update = secondsSince(updateStart);
+        if (afterFrame && !held) afterFrame(desktop);
         if (engine.quitRequested()) break;
         desktop.draw();
         ++frames;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/input_recorder.hpp"
 #include "engine/engine.hpp"
 #include "engine/math.hpp"
 
@@ -27,9 +28,12 @@ struct SDL_Window;
 
 namespace vr::desktop {
 
+class PerfOverlay;
+
 struct DesktopOptions {
     int width = 1280, height = 720;  // window pixels
     bool fullscreen = false;         // the desktop's resolution, borderless
+    bool windowed = false;           // not fullscreen for this run, whatever the options say
     bool vsync = true;
     bool hidden = false;             // no window on screen (tests, benchmarks)
     /// Stop after this many frames, or real seconds, whichever comes first (none: until closed).
@@ -44,6 +48,11 @@ struct DesktopOptions {
     std::string title = "vanride";
     /// Waits for the GPU at the end of every frame so frame times count its work (benchmarks).
     bool finishFrames = false;
+    /// Hears every input the player gives (a recording); nullptr: nobody.
+    InputRecorder* recorder = nullptr;
+    /// F3's performance overlay: its scene-and-level line, and whether it shows from the start.
+    std::function<std::string()> perfCaption;
+    bool perfOverlay = false;
 };
 
 /// "1280x720" to a window size; nullopt unless both are whole numbers from 64 to 16384.
@@ -88,6 +97,10 @@ public:
     FrameTimes& frameTimes();
     /// Draw calls of the last frame (scene and 2D).
     int drawCalls() const;
+    /// The window is away and the options say to pause then: the loop does not step the game.
+    bool holdsGame() const;
+    /// F3's overlay; nullptr before init().
+    PerfOverlay* perfOverlay();
 
 private:
     struct Impl;
@@ -107,6 +120,8 @@ inline constexpr int kExitNoWindow = 3;  // no display or no OpenGL 3.3: fall ba
 /// Runs the game in a window: the engine must be set up (scenes registered, the start scene
 /// requested). Returns when the window is closed, the game quits or a limit of the options is
 /// reached; a window close also calls engine.quit(). The caller flushes the settings store.
-int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& hook = {});
+/// `afterFrame` follows each engine frame (frameTimes().update is that frame's).
+int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& hook = {},
+               const FrameHook& afterFrame = {});
 
 }  // namespace vr::desktop

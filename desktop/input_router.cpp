@@ -9,6 +9,7 @@
 #include "engine/render.hpp"
 #include "engine/scene_object.hpp"
 #include "engine/ui.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/vehicle/orbit_camera.hpp"
 
 namespace vr::desktop {
@@ -71,7 +72,6 @@ InputRouter::~InputRouter() {
 }
 
 void InputRouter::handle(const SDL_Event& e, float toPixels, Vec2 screen) {
-    InputState& in = engine_.input();
     auto at = [&](int x, int y) { return Vec2{static_cast<float>(x) * toPixels, static_cast<float>(y) * toPixels}; };
     switch (e.type) {
         case SDL_MOUSEMOTION: pointerMove(at(e.motion.x, e.motion.y)); break;
@@ -96,14 +96,17 @@ void InputRouter::handle(const SDL_Event& e, float toPixels, Vec2 screen) {
             if (e.window.event == SDL_WINDOWEVENT_ENTER) pointerInside_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while away would stay down.
-                for (int k = 0; k < static_cast<int>(Key::Count); ++k) in.setKey(static_cast<Key>(k), false);
+                for (int k = 0; k < static_cast<int>(Key::Count); ++k) recordKey(static_cast<Key>(k), false);
             }
             break;
         case SDL_KEYDOWN: key(e, true); break;
         case SDL_KEYUP: key(e, false); break;
         case SDL_TEXTINPUT: {
             UiSystem& ui = engine_.world<UiSystem>();
-            if (ui.focusedField()) ui.typeText(e.text.text);
+            if (ui.focusedField()) {
+                ui.typeText(e.text.text);
+                if (recorder_) recorder_->typed(e.text.text);
+            }
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -117,25 +120,57 @@ void InputRouter::handle(const SDL_Event& e, float toPixels, Vec2 screen) {
 
 // Pointer ------------------------------------------------------------------------------------
 
+template <class F>
+auto InputRouter::watchControls(F&& f) {
+    InputState& in = engine_.input();
+    const float throttle = in.throttle, brake = in.brake, steer = in.steer;
+    vehicle::VanController* van = recorder_ ? engine_.findComponent<vehicle::VanController>() : nullptr;
+    const bool held = van && van->steeringWheel.held();
+    const float angle = van ? van->steeringWheel.angle() : 0.0f;
+    auto result = f();
+    if (!recorder_) return result;
+    if (in.throttle != throttle || in.brake != brake || in.steer != steer)
+        recorder_->controls(in.throttle, in.brake, in.steer);
+    if (van) {
+        const auto& wheel = van->steeringWheel;
+        if (wheel.held() && (!held || wheel.angle() != angle))
+            recorder_->wheel(wheel.angle());
+        else if (!wheel.held() && held)
+            recorder_->wheelReleased();
+    }
+    return result;
+}
+
+
 void InputRouter::pointerDown(Vec2 p, Vec2 screen) {
     InputState& in = engine_.input();
     in.pointer = p;
     in.pointerDown = true;
     last_ = p;
     pressed_.reset();
+    adPressed_ = recorder_ ? adTarget(p, screen) : std::nullopt;
     if (ads_.pointerDown(p, screen) || ads_.modal()) {
         capture_ = Capture::Overlay;
         return;
     }
-    if (controls_.pointerDown(p)) {
+    if (watchControls([&] { return controls_.pointerDown(p); })) {
         capture_ = Capture::Controls;
         return;
     }
     UiSystem& ui = engine_.world<UiSystem>();
+    const bool editing = ui.focusedField() != nullptr;
+    const bool wasDown = ui.pointerIsDown();
     ui.pointerDown(p);
     SceneObject* hit = ui.hitTest(p);
     capture_ = hit ? Capture::Ui : Capture::Orbit;
-    if (SceneObject* target = clickTarget(hit)) pressed_ = target->ref();
+    SceneObject* target = clickTarget(hit);
+    if (target) pressed_ = target->ref();
+    if (!wasDown && ui.pointerIsDown()) {
+        // A press that ends an edit, or that a handler hears, is more than a click.
+        gestureIsClick_ = !editing && target && target->getComponents<Button>().size() == 1 &&
+                          !target->getComponent<EventTrigger>() && !target->getComponent<TextField>();
+        recordPointer(PointerPhase::Down, p);
+    }
 }
 
 void InputRouter::pointerMove(Vec2 p) {
@@ -146,13 +181,20 @@ void InputRouter::pointerMove(Vec2 p) {
     if (rightDrag_) orbitDrag(delta);
     switch (capture_) {
         case Capture::Overlay: ads_.pointerMove(p); return;
-        case Capture::Controls: controls_.pointerMove(p); return;
+        case Capture::Controls: watchControls([&] { return controls_.pointerMove(p); }); return;
         case Capture::Orbit:
             if (!rightDrag_) orbitDrag(delta);
             return;
         case Capture::Ui:
         case Capture::None:
-            if (!ads_.modal()) engine_.world<UiSystem>().pointerMove(p);
+            if (!ads_.modal()) {
+                UiSystem& ui = engine_.world<UiSystem>();
+                ui.pointerMove(p);
+                if (ui.pointerIsDown()) {  // a move without a press only hovers
+                    recordPointer(PointerPhase::Move, p);
+                    if (ui.dragging()) gestureIsClick_ = false;
+                }
+            }
             return;
     }
 }
@@ -163,16 +205,33 @@ void InputRouter::pointerUp(Vec2 p, Vec2 screen) {
     in.pointerDown = false;
     const Capture was = capture_;
     capture_ = Capture::None;
+    SceneObject* pressed = pressed_.get();
     pressed_.reset();
     if (was == Capture::Overlay) {
+        const auto action = std::exchange(adPressed_, std::nullopt);
+        if (recorder_ && action && adTarget(p, screen) == action) recorder_->ad(*action);
         ads_.pointerUp(p, screen);
         return;
     }
     if (was == Capture::Controls) {
-        controls_.pointerUp(p);
+        watchControls([&] { return controls_.pointerUp(p); });
         return;
     }
-    engine_.world<UiSystem>().pointerUp(p);
+    UiSystem& ui = engine_.world<UiSystem>();
+    if (!ui.pointerIsDown()) {
+        ui.pointerUp(p);
+        return;
+    }
+    // Taken before the release: the click may change the UI.
+    std::optional<std::string> click;
+    if (recorder_ && gestureIsClick_ && pressed && !ui.dragging() && clickTarget(ui.hitTest(p)) == pressed)
+        click = pressName(*pressed);
+    ui.pointerUp(p);
+    if (!recorder_) return;
+    if (click)
+        recorder_->click(*click, p);
+    else
+        recorder_->pointer(PointerPhase::Up, p);
 }
 
 void InputRouter::orbitDrag(Vec2 delta) {
@@ -182,6 +241,7 @@ void InputRouter::orbitDrag(Vec2 delta) {
     auto* cam = orbit->object().getComponent<Camera>();
     if (cam && !cam->isRendering()) return;
     orbit->addDrag(delta);
+    if (recorder_) recorder_->orbitDrag(delta);
 }
 
 void InputRouter::update() {
@@ -200,18 +260,31 @@ PointerLooks InputRouter::looks() const {
 
 void InputRouter::back() {
     UiSystem& ui = engine_.world<UiSystem>();
+    if (recorder_ && ads_.canClose() && !engine_.world<ads::AdsSandbox>().displayState().consentFormUp)
+        recorder_->ad(AdAction::Close);
     if (ads_.back()) return;
     if (ui.focusedField()) {
         ui.submit();
+        if (recorder_) recorder_->submit();
         return;
     }
     for (std::string_view name : {"Game_Pause", "Game_resume"})
-        if (ui.press(name) == PressResult::Clicked) return;
+        if (ui.press(name) == PressResult::Clicked) {
+            if (recorder_) recorder_->press(name);
+            return;
+        }
     std::vector<UiElement> elements = ui.elementsInDrawOrder();
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
         for (Button* b : it->object->getComponents<Button>())
             if (b->isActiveAndEnabled() && b->interactable() &&
                 std::string_view(b->operationName()).starts_with("close_")) {
+                if (recorder_) {
+                    if (auto name = pressName(*it->object))
+                        recorder_->press(*name);
+                    else
+                        engine_.log().error("recording: '" + it->object->name() +
+                                           "' cannot be pressed by name; the recording misses it");
+                }
                 b->click();
                 return;
             }
@@ -226,23 +299,73 @@ void InputRouter::key(const SDL_Event& e, bool down) {
             screenshot_ = true;
             return;
         }
-        if (k.scancode == SDL_SCANCODE_ESCAPE) back();
-        if (typing && k.scancode == SDL_SCANCODE_BACKSPACE) ui.backspace();
-        if (typing && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
-            ui.submit();
+        if (k.scancode == SDL_SCANCODE_F3) {
+            overlayToggle_ = !overlayToggle_;
             return;
         }
-    } else if (down && typing && k.scancode == SDL_SCANCODE_BACKSPACE) {
-        ui.backspace();  // held backspace repeats
+        if (k.scancode == SDL_SCANCODE_ESCAPE) back();
+        if (typing && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+            ui.submit();
+            if (recorder_) recorder_->submit();
+            return;
+        }
     }
-    auto mapped = keyFor(k);
+    if (down && typing && k.scancode == SDL_SCANCODE_BACKSPACE) {
+        ui.backspace();  // held backspace repeats
+        if (recorder_) recorder_->backspace();
+    }
+    auto mapped = controls_.keys().translate(k.scancode, keyFor(k));
     if (!mapped) return;
     if (down && typing && typesText(*mapped)) return;
-    engine_.input().setKey(*mapped, down);  // a release always gets through: no key sticks
+    recordKey(*mapped, down);  // a release always gets through: no key sticks
+}
+
+void InputRouter::recordKey(Key key, bool down) {
+    InputState& in = engine_.input();
+    if (in.key(key) == down) return;
+    in.setKey(key, down);
+    if (recorder_) recorder_->key(key, down);
+}
+
+void InputRouter::recordPointer(PointerPhase phase, Vec2 p) {
+    if (recorder_) recorder_->pointer(phase, p);
+}
+
+std::optional<std::string> InputRouter::pressName(const SceneObject& object) const {
+    UiSystem& ui = engine_.world<UiSystem>();
+    const Button* b = object.getComponent<Button>();
+    if (!b || !b->isActiveAndEnabled() || !b->interactable()) return std::nullopt;
+    if (ui.findButton(object.name()) == b) return object.name();
+    if (ui.findButton(b->operationName()) == b) return b->operationName();
+    return std::nullopt;
+}
+
+std::optional<AdAction> InputRouter::adTarget(Vec2 p, Vec2 screen) const {
+    // As the overlay picks its targets: the consent form first, then a full-screen ad.
+    const ads::DisplayState display = engine_.world<ads::AdsSandbox>().displayState();
+    const AdLayout l = adLayout(screen);
+    if (display.consentFormUp) {
+        if (l.consent.contains(p)) return AdAction::Consent;
+        if (l.doNotConsent.contains(p)) return AdAction::DoNotConsent;
+        return std::nullopt;
+    }
+    if (display.fullScreen) return ads_.canClose() && l.close.contains(p) ? AdAction::Close : AdAction::Click;
+    return std::nullopt;
+}
+
+void InputRouter::updateControls(Vec2 screen) {
+    watchControls([&] {
+        controls_.update(screen);
+        return true;
+    });
 }
 
 bool InputRouter::takeScreenshotRequest() {
     return std::exchange(screenshot_, false);
+}
+
+bool InputRouter::takeOverlayToggle() {
+    return std::exchange(overlayToggle_, false);
 }
 
 // Game controllers ---------------------------------------------------------------------------
@@ -259,9 +382,18 @@ void InputRouter::controller(const SDL_Event& e) {
                 SDL_GameControllerClose(pad);
                 return true;
             });
-            for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) in.setAxis(static_cast<GamepadAxis>(a), 0);
-            for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
-                in.setButton(static_cast<GamepadButton>(b), false);
+            for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) {
+                const auto axis = static_cast<GamepadAxis>(a);
+                if (in.axis(axis) == 0) continue;
+                in.setAxis(axis, 0);
+                if (recorder_) recorder_->padAxis(axis, 0);
+            }
+            for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b) {
+                const auto button = static_cast<GamepadButton>(b);
+                if (!in.button(button)) continue;
+                in.setButton(button, false);
+                if (recorder_) recorder_->padButton(button, false);
+            }
             return;
         case SDL_CONTROLLERAXISMOTION: {
             float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
@@ -278,23 +410,20 @@ void InputRouter::controller(const SDL_Event& e) {
             const bool trigger = *axis == GamepadAxis::LeftTrigger || *axis == GamepadAxis::RightTrigger;
             if (trigger) v = std::max(v, 0.0f);
             else if (std::abs(v) < kStickDeadZone) v = 0;
+            if (in.axis(*axis) == v) return;
             in.setAxis(*axis, v);
+            if (recorder_) recorder_->padAxis(*axis, v);
             return;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            std::optional<GamepadButton> b;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: b = GamepadButton::South; break;
-                case SDL_CONTROLLER_BUTTON_B: b = GamepadButton::East; break;
-                case SDL_CONTROLLER_BUTTON_X: b = GamepadButton::West; break;
-                case SDL_CONTROLLER_BUTTON_Y: b = GamepadButton::North; break;
-                case SDL_CONTROLLER_BUTTON_START: b = GamepadButton::Start; break;
-                case SDL_CONTROLLER_BUTTON_BACK: b = GamepadButton::Back; break;
-                default: return;
+            const std::optional<GamepadButton> b = controls_.keys().translatePad(e.cbutton.button);
+            if (!b) return;
+            if (in.button(*b) != down) {
+                in.setButton(*b, down);
+                if (recorder_) recorder_->padButton(*b, down);
             }
-            in.setButton(*b, down);
             if (down && *b == GamepadButton::Start) back();
             return;
         }

@@ -4,13 +4,16 @@
 // Keys set InputState (arrows or WASD, space to brake ...) unless a text field is taking typed
 // text; Escape closes a closable ad, else presses "Game_Pause", "Game_resume" or the topmost
 // "close_*" button, whichever is there first. Game controllers give axes and buttons; Start
-// acts as Escape.
+// acts as Escape. A recorder, when set, hears every change of engine input these make.
 #pragma once
 
+#include <string>
+#include <optional>
 #include <vector>
 
 #include "desktop/ad_overlay.hpp"
 #include "desktop/controls.hpp"
+#include "desktop/input_recorder.hpp"
 #include "desktop/ui_renderer.hpp"
 #include "engine/engine.hpp"
 #include "engine/ref.hpp"
@@ -37,6 +40,13 @@ public:
     void back();
     /// F12 was pressed since the last call.
     bool takeScreenshotRequest();
+    /// F3 was pressed since the last call.
+    bool takeOverlayToggle();
+
+    /// nullptr: nothing is recorded.
+    void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+    /// The on-screen controls' once-a-frame update (they let go when their panel hides).
+    void updateControls(Vec2 screen);
 
 private:
     enum class Capture { None, Overlay, Controls, Ui, Orbit };
@@ -46,6 +56,14 @@ private:
     void orbitDrag(Vec2 delta);
     void key(const SDL_Event& event, bool down);
     void controller(const SDL_Event& event);
+    /// Runs `f` (a call into the on-screen controls) and records what it changed.
+    template <class F>
+    auto watchControls(F&& f);
+    void recordKey(Key key, bool down);
+    void recordPointer(PointerPhase phase, Vec2 p);
+    /// The name a script presses `button` by, when press() would find this very button.
+    std::optional<std::string> pressName(const SceneObject& object) const;
+    std::optional<AdAction> adTarget(Vec2 p, Vec2 screen) const;
 
     Engine& engine_;
     AdOverlay& ads_;
@@ -57,7 +75,14 @@ private:
     Ref<SceneObject> pressed_;
     const SceneObject* hovered_ = nullptr;
     bool screenshot_ = false;
+    bool overlayToggle_ = false;
     std::vector<SDL_GameController*> pads_;
+
+    InputRecorder* recorder_ = nullptr;
+    // A UI gesture may be told as a plain button click, when nothing but the click came of it.
+    bool gestureIsClick_ = false;
+    std::optional<AdAction> adPressed_;
+
 };
 
 }  // namespace vr::desktop

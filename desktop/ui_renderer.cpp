@@ -10,6 +10,9 @@ namespace {
 
 constexpr UiColor kCaretColor{0.1f, 0.1f, 0.1f, 1};
 constexpr float kFieldPadding = 10;  // canvas units
+constexpr UiColor kSliderFill{0.95f, 0.62f, 0.10f, 1};
+constexpr UiColor kSliderHandleColor{0.96f, 0.96f, 0.96f, 1};
+constexpr float kSliderHandle = 14;  // canvas units: the handle's width, and its overhang
 
 bool drawable(const UiRect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -53,9 +56,22 @@ void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
                 drawField(engine, *field, el.screenRect, scale, metrics);
             } else if (const auto* text = dynamic_cast<const Text*>(p)) {
                 drawText(*text, el.screenRect, scale, metrics);
+            } else if (const auto* slider = dynamic_cast<const Slider*>(p)) {
+                drawSlider(*slider, el.screenRect, scale);
             }
         }
     }
+}
+
+void UiRenderer::drawSlider(const Slider& slider, const UiRect& r, float scale) {
+    // Drawn over the element's own image (the track): the filled part, then the handle.
+    const float f = slider.fraction();
+    const UiColor fill = slider.interactable ? kSliderFill : tinted(kSliderFill, kDisabledTint);
+    painter_.rect({r.x, r.y, r.width * f, r.height}, fill);
+    const float w = std::max(kSliderHandle * scale, 2.0f), h = r.height + kSliderHandle * scale;
+    const UiRect handle{r.x + r.width * f - w / 2, r.y + (r.height - h) / 2, w, h};
+    painter_.rect(handle, kSliderHandleColor);
+    painter_.outline(handle, std::max(1.0f, scale), kCaretColor);
 }
 
 void UiRenderer::drawText(const Text& text, const UiRect& r, float scale, const FontMetrics& metrics) {

@@ -2,7 +2,7 @@
 // rectangles the UiSystem lays out. Images are their colour times their picture; texts are laid
 // out with the UiSystem's font metrics (the real font once the front end has set it); buttons
 // look lighter under the pointer, darker while pressed, and dim when not interactable; the
-// focused text field shows a caret.
+// focused text field shows a caret; a slider fills its track up to its value and shows a handle.
 #pragma once
 
 #include <string>
@@ -32,6 +32,7 @@ public:
 
 private:
     void drawText(const Text& text, const UiRect& r, float scale, const FontMetrics& metrics);
+    void drawSlider(const Slider& slider, const UiRect& r, float scale);
     void drawField(Engine& engine, const TextField& field, const UiRect& r, float scale,
                    const FontMetrics& metrics);
 

@@ -1,6 +1,7 @@
 #include "engine/audio.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/scene_object.hpp"
 
@@ -11,6 +12,16 @@ AudioClipRef makeSilentClip(std::string name, double seconds) {
     clip->name = std::move(name);
     clip->length = seconds > 0 ? seconds : 0;
     return clip;
+}
+
+AudioGroup audioGroupOf(const AudioClip* clip) {
+    return clip && std::string_view(clip->name).starts_with("music") ? AudioGroup::Music
+                                                                     : AudioGroup::Effects;
+}
+
+float AudioMix::gain(AudioGroup g) const {
+    const float group = g == AudioGroup::Music ? music : effects;
+    return std::clamp(master, 0.0f, 1.0f) * std::clamp(group, 0.0f, 1.0f);
 }
 
 // AudioSource -----------------------------------------------------------------------------------
@@ -196,6 +207,31 @@ std::vector<AudioEvent> AudioSystem::drainEvents() {
                                 std::make_move_iterator(events_.end()));
     events_.clear();
     return out;
+}
+
+void AudioSystem::setMix(const AudioMix& mix) {
+    if (mix == mix_) return;
+    mix_ = mix;
+    traceMix();
+}
+
+void AudioSystem::setMuted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    traceMix();
+}
+
+void AudioSystem::traceMix() {
+    engine_.trace()
+        .event("mix")
+        .realf("master", mix_.master)
+        .realf("music", mix_.music)
+        .realf("effects", mix_.effects)
+        .flag("muted", muted_);
+}
+
+float AudioSystem::gainFor(const AudioSource& source) const {
+    return gain(source.group.value_or(audioGroupOf(source.clip().get())));
 }
 
 void AudioSystem::lateFrame() {

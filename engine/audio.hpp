@@ -1,7 +1,8 @@
 // Audio: clips, sources on scene objects and the world's list of them. Playback is kept as
 // state on the engine's real-time clock (sound ignores the time scale), so a headless run knows
 // what is sounding without a mixer; the desktop mixer drains the queued changes and reads the
-// sources each frame, scaling every volume by the engine's master volume.
+// sources each frame, scaling every volume by the engine's master volume and by the player's
+// mix (a master, a music and an effects volume; see AudioMix).
 //
 // Each play, pause, unpause, one-shot and stop call writes a "sound" trace line, and so does a
 // deactivation that silences a source (op "stop").
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,23 @@ struct AudioEvent {
 
 class AudioSystem;
 
+/// Which of the player's volume controls a sound follows.
+enum class AudioGroup : std::uint8_t { Effects, Music };
+
+/// Music for clips named "music..." (the generated tracks), effects for everything else.
+AudioGroup audioGroupOf(const AudioClip* clip);
+
+/// The player's volumes, each 0..1, on top of the engine's master volume (which the game
+/// itself turns down while paused).
+struct AudioMix {
+    float master = 1.0f;
+    float music = 1.0f;
+    float effects = 1.0f;
+    /// master x the group's volume.
+    float gain(AudioGroup group) const;
+    friend bool operator==(const AudioMix&, const AudioMix&) = default;
+};
+
 /// Plays a clip at its object's position. Deactivating the object or disabling the component
 /// stops it, and it cannot start while so.
 class AudioSource : public Component {
@@ -58,6 +77,8 @@ public:
     float volume = 1.0f;       // 0..1
     bool playOnAwake = false;  // plays the clip each time the source becomes enabled
     bool spatial = false;      // the mixer attenuates it by distance from the listener
+    /// The volume control the main clip follows; none: by the clip's name (audioGroupOf).
+    std::optional<AudioGroup> group;
 
     const AudioClipRef& clip() const { return clip_; }
     /// A different clip stops a source that is sounding.
@@ -125,12 +146,23 @@ public:
     /// A headless run has no mixer to drain the queue; it keeps only the newest changes.
     static constexpr std::size_t kMaxQueuedEvents = 1024;
 
-    explicit AudioSystem(Engine& /*engine*/) {}
+    explicit AudioSystem(Engine& engine) : engine_(engine) {}
 
     /// Valid until the next frame.
     const std::vector<AudioSource*>& sources() const { return sources_; }
     std::vector<AudioEvent> drainEvents();
     std::size_t queuedEvents() const { return events_.size(); }
+
+    /// The player's volumes; a change writes the trace line "mix" (master, music, effects, muted).
+    void setMix(const AudioMix& mix);
+    const AudioMix& mix() const { return mix_; }
+    /// Silences everything, volumes kept (the window lost the focus); traced as "mix" too.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
+    /// The gain for a group: 0 while muted, else the mix's.
+    float gain(AudioGroup group) const { return muted_ ? 0.0f : mix_.gain(group); }
+    /// The gain for the source's main clip (one-shots follow their own clip's group).
+    float gainFor(const AudioSource& source) const;
 
     void lateFrame() override;
 
@@ -139,10 +171,14 @@ private:
     void add(AudioSource& source);
     void remove(AudioSource& source);
     void push(AudioEvent event);
+    void traceMix();
 
     std::vector<AudioSource*> sources_;
+    Engine& engine_;
     std::deque<AudioEvent> events_;
     std::uint64_t nextId_ = 1;
+    AudioMix mix_;
+    bool muted_ = false;
 };
 
 }  // namespace vr

@@ -299,7 +299,8 @@ void Engine::quit() {
 
 bool Engine::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
-        log_.error("refusing to open \"" + std::string(url) + "\": only http and https links");
+        // Quoted and clipped: a link from the settings must not forge or flood log lines.
+        log_.error("refusing to open " + Trace::quote(url.substr(0, 200)) + ": only https links");
         return false;
     }
     trace_.event("open_url").str("url", url);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -119,13 +120,9 @@ bool isRoutableAddress(const sockaddr* address) {
 
 bool isOpenableUrl(std::string_view url) {
     if (!std::all_of(url.begin(), url.end(), isUrlChar)) return false;
-    std::string_view rest;
-    if (startsWithNoCase(url, "http://"))
-        rest = url.substr(7);
-    else if (startsWithNoCase(url, "https://"))
-        rest = url.substr(8);
-    else
-        return false;
+    // Plain http would let anyone on the path rewrite the page the player lands on.
+    if (!startsWithNoCase(url, "https://")) return false;
+    const std::string_view rest = url.substr(8);
 
     const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
     const std::size_t at = authority.rfind('@');
@@ -170,7 +167,7 @@ bool SystemPlatformServices::networkReachable() {
 bool SystemPlatformServices::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
         log_.error("refusing to open url " + printable(url) +
-                   ": only http and https links with a host are opened");
+                   ": only https links with a host are opened");
         return false;
     }
     std::string program = opener_;
@@ -197,13 +194,43 @@ bool SystemPlatformServices::openUrl(std::string_view url) {
     return true;
 }
 
-LocalDateTime SettablePlatformServices::localNow() {
+LocalDateTime SystemPlatformServices::localTimeAfter(std::int64_t realSeconds) {
+    constexpr std::int64_t kSpan = std::int64_t{10000} * 366 * 86400;  // s, beyond any date
+    const std::time_t then = std::time(nullptr) + std::clamp(realSeconds, -kSpan, kSpan);
+    std::tm local{};
+    if (localtime_r(&then, &local) != nullptr) {
+        if (auto result =
+                LocalDateTime::fromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                          local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)))
+            return *result;
+    }
+    return localNow().plusSeconds(realSeconds);
+}
+
+namespace {
+
+// Far beyond the date range, and still exact as an int64; plusSeconds saturates from there.
+constexpr double kElapsedLimit = 1e13;  // s
+
+double clampedElapsed(const std::function<double()>& elapsedSeconds) {
     double elapsed = elapsedSeconds ? elapsedSeconds() : 0.0;
     if (std::isnan(elapsed)) elapsed = 0.0;
-    // Far beyond the date range, and still exact as an int64; plusSeconds saturates from there.
-    constexpr double kLimit = 1e13;  // s
-    elapsed = std::clamp(elapsed, -kLimit, kLimit);
-    return clockStart.plusSeconds(static_cast<std::int64_t>(std::floor(elapsed)));
+    return std::clamp(elapsed, -kElapsedLimit, kElapsedLimit);
+}
+
+}  // namespace
+
+LocalDateTime SettablePlatformServices::localNow() {
+    return localTimeAfter(0);
+}
+
+LocalDateTime SettablePlatformServices::localTimeAfter(std::int64_t realSeconds) {
+    const double at =
+        std::clamp(clampedElapsed(elapsedSeconds) +
+                       std::clamp(static_cast<double>(realSeconds), -kElapsedLimit, kElapsedLimit),
+                   -kElapsedLimit, kElapsedLimit);
+    const std::int64_t shift = zoneShift ? zoneShift(at) : 0;
+    return clockStart.plusSeconds(static_cast<std::int64_t>(std::floor(at))).plusSeconds(shift);
 }
 
 bool SettablePlatformServices::openUrl(std::string_view url) {

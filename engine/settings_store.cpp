@@ -2,7 +2,10 @@
 // the store.
 #include "engine/settings_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -281,6 +284,33 @@ Opened openDatabase(const char* name, bool onDisk) {
     return opened;
 }
 
+// ---- file modes ----
+
+/// Takes group and other access away from a regular file that has any. A file we may not
+/// change (not ours) is left as it is; nothing is logged, so a damaged file still gives one line.
+void tightenMode(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::chmod(file.c_str(), info.st_mode & 0700);
+}
+
+/// The database and its companions are owner-only. A missing file is created empty with 0600
+/// (SQLite reads an empty file as an empty database and gives -wal and -shm the database
+/// file's mode); an existing one loses group and other access.
+void ownerOnly(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    tightenMode(file);
+    for (const char* suffix : kCompanions) {
+        std::filesystem::path companion = file;
+        companion += suffix;
+        tightenMode(companion);
+    }
+}
+
 // ---- moving a damaged file aside ----
 
 std::string timeStamp() {
@@ -315,6 +345,8 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
     std::error_code ec;
     std::filesystem::rename(file, target, ec);
     if (ec) return {{}, ec.message()};
+    // The copy holds the player's progress as it was: owner-only like the database.
+    tightenMode(target);
     for (const char* suffix : kCompanions) {
         std::filesystem::path from = file;
         from += suffix;
@@ -323,6 +355,7 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
         to += suffix;
         std::filesystem::rename(from, to, ec);
         if (ec) return {{}, from.string() + ": " + ec.message()};
+        tightenMode(to);
     }
     return {target, {}};
 }
@@ -391,6 +424,7 @@ bool SettingsStore::open(const std::filesystem::path& file) {
     file_ = std::filesystem::absolute(file, ec);
     if (ec) file_ = file;
     std::filesystem::create_directories(file_.parent_path(), ec);
+    ownerOnly(file_);
 
     std::string reason;
     bool damaged = false;
@@ -404,6 +438,7 @@ bool SettingsStore::open(const std::filesystem::path& file) {
         }
         log_.error("settings: database " + file_.string() + " is damaged (" + reason +
                    "); moved it to " + movedTo.string() + " and starting on defaults");
+        ownerOnly(file_);
         tryOpen(file_.string(), true, reason, damaged);
     }
     if (!db_) {

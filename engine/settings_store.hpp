@@ -46,6 +46,8 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     /// Opens or creates the database file (and its folder) and loads every readable row.
+    /// The file and its -wal and -shm are owner-only (0600): created so, or made so when an
+    /// existing one allows group or other access.
     /// A damaged file is moved aside to "<file>.damaged-<YYYYmmdd-HHMMSS>" and a fresh one
     /// started. Returns false only if the store had to fall back to memory only.
     bool open(const std::filesystem::path& file);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace vr {
@@ -571,10 +574,19 @@ AudioClipRef makeSound(SoundKind kind, std::uint64_t seed) {
 }
 
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed, std::string name) {
-    const KindInfo& k = info(kind);
-    // Mixing in the kind keeps two kinds with one seed from sharing their noise.
-    Rng rng(seed * 0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(kind) + 1);
-    return finish(k.make(rng), std::move(name), k.peak);
+    // Clips are immutable and every scene load asks for the same ones again; making them is
+    // most of a load's cost, so each is made once per process.
+    static std::mutex mutex;
+    static std::map<std::tuple<SoundKind, std::uint64_t, std::string>, AudioClipRef> made;
+    std::lock_guard lock(mutex);
+    auto [it, fresh] = made.try_emplace({kind, seed, name});
+    if (fresh) {
+        const KindInfo& k = info(kind);
+        // Mixing in the kind keeps two kinds with one seed from sharing their noise.
+        Rng rng(seed * 0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(kind) + 1);
+        it->second = finish(k.make(rng), std::move(name), k.peak);
+    }
+    return it->second;
 }
 
 }  // namespace vr

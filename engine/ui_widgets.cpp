@@ -1,5 +1,6 @@
 #include "engine/ui_widgets.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.hpp"
@@ -200,6 +201,45 @@ void EventTrigger::remove() {
     removing_ = true;
     entries_.clear();
     engine().destroy(*this);
+}
+
+// Slider -----------------------------------------------------------------------------------------
+
+float Slider::fitted(float v) const {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (step > 0) v = std::min(hi, lo + std::round((v - lo) / step) * step);
+    return v;
+}
+
+void Slider::setValue(float v) {
+    if (std::isnan(v)) return;
+    v = fitted(v);
+    if (v == value_) return;
+    value_ = v;
+    engine().trace().event("slider").str("obj", object().name()).realf("value", value_);
+    const auto listeners = onValueChanged;  // a listener may change the list
+    for (const auto& listener : listeners)
+        if (listener) listener(value_);
+}
+
+void Slider::showValue(float v) {
+    if (!std::isnan(v)) value_ = fitted(v);
+}
+
+float Slider::fraction() const {
+    const float span = maxValue - minValue;
+    return span != 0 ? std::clamp((value_ - minValue) / span, 0.0f, 1.0f) : 0.0f;
+}
+
+void Slider::setFromPointer(Vec2 pixels) {
+    if (!interactable || !isActiveAndEnabled()) return;
+    auto* rt = object().getComponent<RectTransform>();
+    if (!rt) return;
+    const UiRect r = rt->screenRect();
+    if (!(r.width > 0) || !std::isfinite(pixels.x)) return;
+    const float t = std::clamp((pixels.x - r.x) / r.width, 0.0f, 1.0f);
+    setValue(minValue + t * (maxValue - minValue));
 }
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 //   Button                        click listeners, each named after the operation it calls
 //   TextField                     single-line text entry, focused by a click
 //   EventTrigger, DragHandler     pointer callbacks by event kind; drag receivers
+//   Slider                        a value in a range, set by dragging across the element
 #pragma once
 
 #include <cstdint>
@@ -208,6 +209,36 @@ public:
 private:
     std::vector<Entry> entries_;
     bool removing_ = false;
+};
+
+/// A horizontal value control. A drag across its element sets the value from the pointer's x
+/// (left edge minValue, right edge maxValue); code sets it with setValue.
+class Slider : public Component, public DragHandler {
+public:
+    using ValueListener = std::function<void(float)>;
+
+    float minValue = 0, maxValue = 1;
+    float step = 0;  // the value snaps to minValue + n x step; 0 or less: continuous
+    bool interactable = true;
+    std::vector<ValueListener> onValueChanged;
+
+    float value() const { return value_; }
+    /// Clamped to the range and snapped to the step; writes the trace line "slider" (obj,
+    /// value) and runs onValueChanged when the value changes. NaN is ignored.
+    void setValue(float value);
+    /// Sets, without listeners or trace, what the value shows (a model changed elsewhere).
+    void showValue(float value);
+    /// Where the value lies in the range, 0..1.
+    float fraction() const;
+    /// Sets the value from a pointer at window pixels over the element.
+    void setFromPointer(Vec2 pixels);
+
+    void onBeginDrag(const PointerEventData& event) override { setFromPointer(event.position); }
+    void onDrag(const PointerEventData& event) override { setFromPointer(event.position); }
+
+private:
+    float fitted(float value) const;
+    float value_ = 0;
 };
 
 }  // namespace vr

@@ -8,6 +8,7 @@
 #include "game/gameplay/van_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/options_panel.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes::gameplay {
@@ -174,6 +175,10 @@ void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     button(e, pause, "Game_resume", {490, 280, 300, 90}, "Resume", "Game_resume",
            call(vm, &Van_manager::Game_resume));
     leaveButtons(e, pause, vm, 420, false);
+    // The button first, so the panel it opens is drawn over it.
+    auto& options = button(e, pause, "open_optionspnl", {490, 560, 300, 80}, "Options", "", nullptr);
+    vr::Ref<vr::SceneObject> optionspnl = buildOptionsPanel(e, pause).ref();
+    options.bindClick("open_optionspnl", [optionspnl] { optionspnl->setActive(true); });
 
     // Last, so it covers everything while a scene change or an advert is pending.
     vr::SceneObject& loading = panel(e, canvas, "loadingpnl", false, {0.05f, 0.08f, 0.14f, 1});

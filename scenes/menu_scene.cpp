@@ -5,6 +5,7 @@
 #include "game/shell/menu_manager.hpp"
 #include "game/shell/user_info.hpp"
 #include "scenes/ads_services.hpp"
+#include "scenes/options_panel.hpp"
 #include "scenes/rewards_panels.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_kit.hpp"
@@ -199,6 +200,7 @@ void buildMenu(vr::Engine& e) {
     buildRewardPanels(e, canvas, homepnl);
 
     buildAdTestPanel(e, canvas);
+    panelButton(e, homepnl, true, buildOptionsPanel(e, canvas), {540, 600, 200, 70}, "Options");
 
     menu.homepnl = homepnl.ref();
     menu.modepnl = modepnl.ref();

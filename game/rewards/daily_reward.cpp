@@ -22,6 +22,18 @@ int calendarDay(float dayNumber) {
     return static_cast<int>(dayNumber);
 }
 
+/// A claim puts the next reward a day of real time ahead; a saved date further ahead than that
+/// comes from a clock since set back (or a claim made on a clock set forward), and would lock
+/// the calendar for longer than a day. It is brought back to a day from now and saved.
+vr::LocalDateTime withinADay(vr::Engine& e, vr::LocalDateTime saved) {
+    const vr::LocalDateTime latest = e.platform().localTimeAfter(kNextRewardMinutes * 60);
+    if (saved <= latest) return saved;
+    e.log().info("daily reward: the saved date " + saved.isoText() +
+                 " is more than a day ahead; the next reward is a day from now");
+    DateTimeExtension::SaveDate(e, latest, "SavedDate");
+    return latest;
+}
+
 void setActiveAt(const std::vector<vr::Ref<vr::SceneObject>>& list, int index, bool active) {
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) list[index]->setActive(active);
 }
@@ -59,7 +71,7 @@ void DailyReward::onStart() {
 vr::Sequence DailyReward::CheckTimer() {
     vr::Engine& e = engine();
     auto& store = e.settings();
-    const vr::LocalDateTime saved = DateTimeExtension::GetSavedDate(e, "SavedDate");
+    vr::LocalDateTime saved = withinADay(e, DateTimeExtension::GetSavedDate(e, "SavedDate"));
     // Whole seconds on both sides, so "more than 0 minutes" is "more than 0 seconds".
     std::int64_t remaining = saved.secondsSince(e.platform().localNow());
     if (remaining > 0) {
@@ -78,6 +90,7 @@ vr::Sequence DailyReward::CheckTimer() {
             setActiveAt(ClaimButton, static_cast<int>(rewards) - 1, true);
     }
     while (remaining > 0) {
+        saved = withinADay(e, saved);
         remaining = saved.secondsSince(e.platform().localNow());
         txt_timer1->setText(countdownText(remaining));
         co_await vr::waitSeconds(1.0);
@@ -105,7 +118,9 @@ void DailyReward::ClaimReward() {
         setActiveAt(Money, day - 1, true);
     }
     highscoretext->setText(std::to_string(store.getInt("coins")));
-    DateTimeExtension::SaveDate(e, e.platform().localNow().plusMinutes(kNextRewardMinutes),
+    // A day of real time: across a daylight-saving change the local clock then reads an hour
+    // more or less than now.
+    DateTimeExtension::SaveDate(e, e.platform().localTimeAfter(kNextRewardMinutes * 60),
                                 "SavedDate");
     stopAllSequences();
     startSequence(CheckTimer(), "CheckTimer");

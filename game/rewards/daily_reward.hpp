@@ -1,6 +1,8 @@
 // The seven-day reward calendar of the main menu: day 1 pays 200 coins, day 7 pays 1400. A
-// reward becomes available 24 hours after the last claim (at once on a first run); a missed day
-// does not reset the calendar. While none is available the panel counts down.
+// reward becomes available 24 hours of real time after the last claim (at once on a first run),
+// across a daylight-saving change too; a saved date more than a day ahead (the clock was set
+// back) is brought back to a day from now. A missed day does not reset the calendar. While none
+// is available the panel counts down.
 #pragma once
 
 #include <array>

@@ -2,10 +2,29 @@
 
 #include "engine/engine.hpp"
 #include "engine/settings_store.hpp"
+#include "engine/ui_text.hpp"
 #include "game/shell/pictures.hpp"
 
 namespace game {
 namespace {
+
+/// Code points kept of a name when the field itself sets no limit.
+constexpr std::size_t kNameLimit = 40;
+
+/// What a name may hold: whole UTF-8 code points that are not control characters (C0, DEL,
+/// C1), at most the limit of them. The field may hold anything the store gave it.
+std::string safeName(std::string_view text, int fieldLimit) {
+    const std::size_t limit = fieldLimit > 0 ? static_cast<std::size_t>(fieldLimit) : kNameLimit;
+    std::string name;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size() && count < limit;) {
+        char32_t cp = 0;
+        if (!vr::decodeUtf8(text, i, cp) || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+        vr::appendUtf8(name, cp);
+        ++count;
+    }
+    return name;
+}
 
 /// Shows the mark at index and hides every other one.
 void markOnly(const std::vector<vr::Ref<vr::SceneObject>>& marks, int index) {
@@ -20,7 +39,9 @@ void User_Info::onStart() {
     auto& store = e.settings();
     if (store.getInt("UserProfileInfo") != 1) return;
     e.log().info("kk");
-    store.setString("UserName", username->text());
+    const std::string name = safeName(username->text(), username->characterLimit);
+    if (name != username->text()) username->setText(name);
+    store.setString("UserName", name);
     Profilelogo->picture = pictureAt(logo, store.getInt("LogoProfile"), "logo", e.log());
     MenuProfile->picture = pictureAt(Avaterpicks, store.getInt("UserProfile"), "avatar", e.log());
     ProfileCountry->picture =

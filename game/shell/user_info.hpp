@@ -1,5 +1,6 @@
 // The profile screen: avatar, logo and country flag choices, stored at once; the profile counts
-// as complete once a flag is chosen, and from then on each start stores the typed name.
+// as complete once a flag is chosen, and from then on each start stores the typed name: valid
+// UTF-8 without control characters, at most the field's limit of code points (40 without one).
 #pragma once
 
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform_services.hpp"
 #include "platform/ads_sdk/banner_view.hpp"
 #include "platform/ads_sdk/full_screen_ad.hpp"
 
@@ -33,6 +34,7 @@ AdsSandbox::~AdsSandbox() = default;
 
 void AdsSandbox::configure(SandboxConfig config) {
     config_ = std::move(config);
+    fillRandom_.reseed(config_.seed);
     consent_.reset(config_.consent.status);
 }
 
@@ -168,7 +170,10 @@ void AdsSandbox::closeFullScreenAd() {
     std::shared_ptr<FullScreenAd> ad = onScreen_;
     ad->onScreen_ = false;
     onScreen_.reset();
-    schedule(0, ad.get(), [ad] { ad->finish(); });
+    // The player has closed it, so its owner hears of it even if it lets go of the ad before
+    // the next frame (a slot reloading on a show attempt in between would otherwise never
+    // learn that its ad is gone and stay busy for good).
+    schedule(0, nullptr, [ad] { ad->finish(); });
 }
 
 void AdsSandbox::clickFullScreenAd() {
@@ -188,6 +193,25 @@ void AdsSandbox::schedule(double seconds, const AdObject* owner, std::function<v
     auto at = std::upper_bound(pending_.begin(), pending_.end(), p.due,
                                [](Ticks due, const Pending& q) { return due < q.due; });
     pending_.insert(at, std::move(p));
+}
+
+bool AdsSandbox::drawFill(double rate) {
+    if (rate >= 1) return true;
+    if (rate <= 0) return false;
+    return fillRandom_.range(0.0f, 1.0f) < static_cast<float>(rate);
+}
+
+void AdsSandbox::settleLoad(FormatBehaviour& b, std::string_view unitId) {
+    if (unitId.empty()) {
+        b.fill = Fill::Error;
+        b.loadError = {kErrorInvalidRequest, "The ad unit id is empty."};
+        b.latencySeconds = 0;
+    } else if (!engine_.platform().networkReachable()) {
+        b.fill = Fill::Error;
+        b.loadError = {kErrorNetwork, "The network is unreachable."};
+    } else if (b.fill == Fill::Ad && !drawFill(b.fillRate)) {
+        b.fill = Fill::Error;
+    }
 }
 
 void AdsSandbox::dropPending(std::uint64_t owner) {

@@ -5,7 +5,8 @@
 // Delivery: nothing is ever called back inside the call that caused it. Each completion is
 // queued with its due moment on the engine's real-time clock; lateFrame() posts the due ones to
 // the main-thread queue, so they run at the start of the next frame, in due order (equal due
-// moments in the order they were queued). Deliveries for a destroyed ad object are dropped.
+// moments in the order they were queued). Deliveries for a destroyed ad object are dropped,
+// except the end of one that the player closed.
 //
 // Trace: every operation and callback writes an "ad" line with "op", and "format", "id" and
 // "slot" (the ad object's tag) where there is one.
@@ -103,7 +104,9 @@ public:
     PixelSize pixelSize(const AdSize& size) const;
     DisplayState displayState() const;
     bool fullScreenAdUp() const { return onScreen_ != nullptr; }
-    /// The front end's close button on the full-screen ad; nothing while none is up.
+    /// The front end's close button on the full-screen ad; nothing while none is up. Off screen
+    /// at once; the reward and closed follow at the next frame even if the ad is destroyed in
+    /// between.
     void closeFullScreenAd();
     /// The front end's click on the full-screen ad.
     void clickFullScreenAd();
@@ -135,6 +138,10 @@ private:
     /// owner is destroyed or gone.
     void schedule(double seconds, const AdObject* owner, std::function<void()> run);
     void dropPending(std::uint64_t owner);
+    /// Whether a load that would fill does, at `rate`; draws only for a rate between 0 and 1.
+    bool drawFill(double rate);
+    /// Applies the fill rate and the device's state (empty unit id, no network) to `b`.
+    void settleLoad(FormatBehaviour& b, std::string_view unitId);
     std::uint64_t nextObjectId() { return ++lastObjectId_; }
     ResponseInfo nextResponse();
     void registerBanner(const std::shared_ptr<BannerView>& view);
@@ -158,6 +165,7 @@ private:
     Engine& engine_;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
     SandboxConfig config_;
+    Random fillRandom_{config_.seed};  // the sandbox's own, so the game's draws stay as they are
     ConsentModule consent_{*this};
     RequestConfiguration requestConfiguration_;
     bool raiseOnMainThread_ = false;

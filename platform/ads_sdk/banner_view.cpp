@@ -1,6 +1,5 @@
 #include "platform/ads_sdk/banner_view.hpp"
 
-#include "engine/platform_services.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 
 namespace vr::ads {
@@ -51,14 +50,7 @@ void BannerView::load(const AdRequest& request) {
         if (!collapsible_.empty()) e.str("collapsible", collapsible_);
     });
     FormatBehaviour b = s->config().behaviourFor(AdFormat::Banner, unitId());
-    if (unitId().empty()) {
-        b.fill = Fill::Error;
-        b.loadError = {kErrorInvalidRequest, "The ad unit id is empty."};
-        b.latencySeconds = 0;
-    } else if (!s->engine().platform().networkReachable()) {
-        b.fill = Fill::Error;
-        b.loadError = {kErrorNetwork, "The network is unreachable."};
-    }
+    s->settleLoad(b, unitId());
     s->schedule(b.latencySeconds, this,
                 [this, fill = b.fill, error = b.loadError] { filled(fill, error); });
 }

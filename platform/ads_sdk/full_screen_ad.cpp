@@ -1,6 +1,5 @@
 #include "platform/ads_sdk/full_screen_ad.hpp"
 
-#include "engine/platform_services.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 
 namespace vr::ads {
@@ -13,14 +12,7 @@ void FullScreenAd::startLoad(const std::shared_ptr<FullScreenAd>& ad, Delivered 
     AdsSandbox& s = *ad->sandbox();
     s.traceOp("load", AdsSandbox::subjectOf(*ad));
     FormatBehaviour b = s.config().behaviourFor(ad->format(), ad->unitId());
-    if (ad->unitId().empty()) {
-        b.fill = Fill::Error;
-        b.loadError = {kErrorInvalidRequest, "The ad unit id is empty."};
-        b.latencySeconds = 0;
-    } else if (!s.engine().platform().networkReachable()) {
-        b.fill = Fill::Error;
-        b.loadError = {kErrorNetwork, "The network is unreachable."};
-    }
+    s.settleLoad(b, ad->unitId());
     ad->openError_ = b.openError;
     // Nobody holds the ad before it is delivered, so the delivery is the network's own work.
     s.schedule(b.latencySeconds, nullptr,
@@ -111,6 +103,7 @@ void FullScreenAd::finish() {
     AdsSandbox* s = sandbox();
     if (finished_ || !s) return;
     finished_ = true;
+    const bool destroyedBefore = destroyed();  // closed by the player, then let go
     // Callers hold a reference, so dropping the sandbox's one here cannot free this.
     onScreen_ = false;
     if (s->onScreen_.get() == this) s->onScreen_.reset();
@@ -122,7 +115,7 @@ void FullScreenAd::finish() {
             e.str("type", reward.type).real("amount", reward.amount);
         });
         if (onReward_) onReward_(reward);
-        if (destroyed()) return;
+        if (destroyed() && !destroyedBefore) return;
     }
     s->traceOp("closed", AdsSandbox::subjectOf(*this));
     if (onClosed) onClosed();

@@ -13,6 +13,7 @@ FormatBehaviour SandboxConfig::behaviourFor(AdFormat f, std::string_view unitId)
     if (testIdsAlwaysFill && testUnitFormat(unitId)) {
         b.fill = Fill::Ad;
         b.openError.reset();
+        b.fillRate = 1.0;
     }
     if (auto it = units.find(unitId); it != units.end()) {
         const UnitOverride& o = it->second;
@@ -20,6 +21,7 @@ FormatBehaviour SandboxConfig::behaviourFor(AdFormat f, std::string_view unitId)
         if (o.latencySeconds) b.latencySeconds = *o.latencySeconds;
         if (o.loadError) b.loadError = *o.loadError;
         if (o.openError) b.openError = *o.openError;
+        if (o.fillRate) b.fillRate = *o.fillRate;
     }
     return b;
 }
@@ -34,6 +36,11 @@ using Error = std::optional<std::string>;
 constexpr double kMaxSeconds = 86400.0;
 
 std::string shown(const json& v) {
+    // Dumping recurses once per level of nesting (a deep file overflows the stack), so a value
+    // that holds containers is only named.
+    if (v.is_structured())
+        for (const auto& item : v)
+            if (item.is_structured()) return v.is_array() ? "an array" : "an object";
     std::string s = v.dump();
     return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
@@ -79,6 +86,14 @@ Error readInt(const json& v, const std::string& path, std::int64_t lo, std::int6
         return path + ": expected a whole number from " + std::to_string(lo) + " to " +
                std::to_string(hi) + ", got " + shown(v);
     out = n;
+    return {};
+}
+
+Error readRate(const json& v, const std::string& path, double& out) {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
+        v.get<double>() > 1)
+        return expected(path, "a rate from 0 to 1", v);
+    out = v.get<double>();
     return {};
 }
 
@@ -143,6 +158,7 @@ Error readFormat(const json& v, const std::string& path, FormatBehaviour& out) {
         if (key == "latency") return readSeconds(item, p, out.latencySeconds);
         if (key == "loadError") return readAdError(item, p, out.loadError);
         if (key == "openError") return readOptionalAdError(item, p, out.openError);
+        if (key == "fillRate") return readRate(item, p, out.fillRate);
         return unknownKey(p);
     });
 }
@@ -166,6 +182,10 @@ Error readUnit(const json& v, const std::string& path, UnitOverride& out) {
             std::optional<AdError> error;
             e = readOptionalAdError(item, p, error);
             out.openError = std::move(error);
+        } else if (key == "fillRate") {
+            double rate = 1;
+            e = readRate(item, p, rate);
+            out.fillRate = rate;
         } else {
             e = unknownKey(p);
         }
@@ -215,6 +235,13 @@ Error readConfig(const json& root, SandboxConfig& config) {
         root, "", [&](const std::string& key, const json& item, const std::string& p) -> Error {
             if (key == "testIdsAlwaysFill") return readBool(item, p, config.testIdsAlwaysFill);
             if (key == "fullScreenSeconds") return readSeconds(item, p, config.fullScreenSeconds);
+            if (key == "seed") {
+                std::int64_t seed = 0;
+                if (Error e = readInt(item, p, 0, std::numeric_limits<std::int64_t>::max(), seed))
+                    return e;
+                config.seed = static_cast<std::uint64_t>(seed);
+                return {};
+            }
             if (key == "init")
                 return forEachKey(item, p,
                                   [&](const std::string& k, const json& i, const std::string& q) {
@@ -299,7 +326,7 @@ std::variant<SandboxConfig, std::string> parseSandboxConfig(std::string_view tex
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a number too big for a double is out_of_range
         // The library's text after its "[json.exception...] " tag says where it broke.
         std::string what = e.what();
         if (auto tag = what.find("] "); tag != std::string::npos) what = what.substr(tag + 2);
@@ -307,7 +334,12 @@ std::variant<SandboxConfig, std::string> parseSandboxConfig(std::string_view tex
     }
     if (!root.is_object()) return prefix + "expected a JSON object at the top";
     SandboxConfig config;
-    if (Error e = readConfig(root, config)) return prefix + *e;
+    if (Error e = readConfig(root, config)) {
+        // Keys are echoed as they are; a control character in one must not break the line.
+        for (char& c : *e)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        return prefix + *e;
+    }
     return config;
 }
 

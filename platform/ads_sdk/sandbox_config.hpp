@@ -5,7 +5,7 @@
 //
 // Loaded from JSON; every key is optional and unknown keys are refused:
 //
-//   { "testIdsAlwaysFill": true, "fullScreenSeconds": 5,
+//   { "testIdsAlwaysFill": true, "fullScreenSeconds": 5, "seed": 1,
 //     "init":    { "status": true, "latency": 0.2 },
 //     "consent": { "status": "not_required", "required": false, "form": "consent",
 //                  "formSeconds": 1, "error": null, "latency": 0.3 },
@@ -13,8 +13,13 @@
 //     "paid":    { "value": true, "micros": 1000, "currency": "USD", "precision": "precise" },
 //     "formats": { "interstitial": { "fill": "error", "latency": 2,
 //                                    "loadError": { "code": 3, "message": "No fill." },
-//                                    "openError": null } },
-//     "units":   { "<unit id>": { "fill": "none" } } }
+//                                    "openError": null, "fillRate": 1 } },
+//     "units":   { "<unit id>": { "fill": "none", "fillRate": 0.5 } } }
+//
+// "fillRate" (0 to 1, per format or unit, default 1) is the share of loads with fill "ad" that
+// fill; the others fail with the load error. Each load draws from the sandbox's own generator,
+// seeded by "seed" (a whole number, default 1) at configure(), so a run is repeatable and the
+// engine's random numbers are left to the game. Rates of 0 and 1 draw nothing.
 #pragma once
 
 #include <array>
@@ -39,6 +44,8 @@ struct FormatBehaviour {
     AdError loadError{kErrorNoFill, "No fill."};
     /// When set, every show of this format fails to open with it.
     std::optional<AdError> openError;
+    /// Share of loads with Fill::Ad that fill; the rest fail with loadError.
+    double fillRate = 1.0;
 };
 
 /// Per-unit settings; an unset field falls back to the unit's format.
@@ -47,6 +54,7 @@ struct UnitOverride {
     std::optional<double> latencySeconds;
     std::optional<AdError> loadError;
     std::optional<std::optional<AdError>> openError;
+    std::optional<double> fillRate;
 };
 
 struct SandboxConfig {
@@ -58,6 +66,8 @@ struct SandboxConfig {
     /// How long a full-screen ad stays up before it closes by itself; 0 keeps it until the front
     /// end closes it.
     double fullScreenSeconds = 5.0;
+    /// Seeds the sandbox's own draws (fill rates).
+    std::uint64_t seed = 1;
 
     struct Init {
         bool withStatus = true;  // false: the completion brings no status (failure)

@@ -76,6 +76,8 @@ bool EventLogFile::open(const std::filesystem::path& folder) {
                    " is not a regular file; events go to the trace only");
         return false;
     }
+    // It holds the player's play history: owner-only, even if an older run left it looser.
+    if ((info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
     fd_ = fd;
     if (info.st_size > 0) finishLastLine();
     return true;

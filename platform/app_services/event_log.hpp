@@ -52,7 +52,7 @@ public:
     EventLogFile& operator=(const EventLogFile&) = delete;
 
     /// Opens folder/analytics.jsonl for appending, created owner-only (0600); an existing file
-    /// keeps its mode and contents, except that an unfinished last line left by a killed run
+    /// loses any group and other access and keeps its contents, except that an unfinished last line left by a killed run
     /// is trimmed (one log line says so). On failure logs one error line and stays closed.
     bool open(const std::filesystem::path& folder);
     void close();

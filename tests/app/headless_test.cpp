@@ -47,6 +47,9 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--dt", "0"}, "--dt"},
         {{"--dt", "2"}, "--dt"},
         {{"--dt", "1/0"}, "--dt"},
+        {{"--dt", "1/1000000000"}, "--dt"},                  // rounds to no time at all
+        {{"--dt", "99999999999/100000000000"}, "--dt"},      // overflowed the tick product
+        {{"--dt", "1e-12"}, "--dt"},
         {{"--frames", "-1"}, "--frames"},
         {{"--memory-mb", "lots"}, "--memory-mb"},
         {{"--clock", "2026-13-01T00:00:00"}, "--clock"},
@@ -77,7 +80,9 @@ namespace {
 TEST(Script, MalformedLinesNameTheFileAndLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"abc press Skip", "s.txt:1: expected a time in seconds first, got 'abc'"},
-        {"1 jump Skip", "s.txt:1: unknown step 'jump' (press, type, drive, autopilot)"},
+        {"1 jump Skip", "s.txt:1: unknown step 'jump' (press, type, drive, autopilot, network, quit, pointer, "
+                        "key, pad, control, wheel, drag, text, backspace, submit, background, foreground, ad, "
+                        "consent, screen, frames)"},
         {"# note\n\n2 press", "s.txt:3: press needs a button name"},
         {"1 press a b", "s.txt:1: press takes one name, got extra 'b'"},
         {"1 drive 2 0", "s.txt:1: drive needs a throttle and a steering value in -1..1, got '2'"},

@@ -2,6 +2,8 @@
 // llvmpipe, no X server) and read back pixel by pixel.
 #include <SDL.h>
 
+#include "tests/desktop/sdl_events.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "desktop/draw_pose.hpp"
 #include "desktop/matrix.hpp"
 #include "desktop/particles.hpp"
+#include "desktop/perf_overlay.hpp"
 #include "desktop/ui_renderer.hpp"
 #include "engine/audio.hpp"
 #include "engine/physics.hpp"
@@ -135,31 +138,13 @@ protected:
         return s;
     }
 
-    void mouse(Uint32 type, Vec2 p) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<int>(p.x);
-            e.motion.y = static_cast<int>(p.y);
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = static_cast<int>(p.x);
-            e.button.y = static_cast<int>(p.y);
-        }
-        desktop.processEvent(e);
-    }
+    void mouse(Uint32 type, Vec2 p) { desktop.processEvent(sdl_events::mouse(type, p)); }
     void click(Vec2 p) {
         mouse(SDL_MOUSEMOTION, p);
         mouse(SDL_MOUSEBUTTONDOWN, p);
         mouse(SDL_MOUSEBUTTONUP, p);
     }
-    void key(SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        desktop.processEvent(e);
-    }
+    void key(SDL_Scancode code, bool down) { desktop.processEvent(sdl_events::key(code, down)); }
 
     /// A camera 1.5 m up looking along +z over a 2 km ground, a red box ahead, a sun, fog.
     void buildWorld(bool fog) {
@@ -383,11 +368,7 @@ TEST_F(DesktopTest, LosingFocusOrMinimisingSendsTheGameToTheBackground) {
                  {SDL_WINDOWEVENT_FOCUS_GAINED, AppState::Background},  // still minimised
                  {SDL_WINDOWEVENT_RESTORED, AppState::Foreground}};
     for (const Step& step : steps) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = static_cast<Uint8>(step.event);
-        e.window.windowID = SDL_GetWindowID(desktop.window());
-        desktop.processEvent(e);
+        desktop.processEvent(sdl_events::window(step.event, desktop.window()));
         EXPECT_EQ(engine.world<ads::AdsSandbox>().appState(), step.expect) << static_cast<int>(step.event);
     }
 }
@@ -455,6 +436,139 @@ TEST_F(DesktopTest, KeysDriveUnlessATextFieldTakesThem) {
     EXPECT_FALSE(field.focused()) << "Enter ends the edit";
 }
 
+/// Hears what the router tells a recording, one line a call.
+struct RecorderLog final : desktop::InputRecorder {
+    std::vector<std::string> lines;
+    static std::string at(Vec2 p) {
+        return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));
+    }
+    void press(std::string_view n) override { lines.push_back("press " + std::string(n)); }
+    void pointer(desktop::PointerPhase phase, Vec2 p) override {
+        const char* names[] = {"down", "move", "up"};
+        lines.push_back(std::string("pointer ") + names[static_cast<int>(phase)] + " " + at(p));
+    }
+    void click(std::string_view n, Vec2) override { lines.push_back("click " + std::string(n)); }
+    void key(Key k, bool down) override {
+        lines.push_back("key " + std::to_string(static_cast<int>(k)) + (down ? " down" : " up"));
+    }
+    void padAxis(GamepadAxis, float) override { lines.push_back("axis"); }
+    void padButton(GamepadButton, bool) override { lines.push_back("button"); }
+    void controls(float t, float b, float s) override {
+        lines.push_back("controls " + std::to_string(t) + " " + std::to_string(b) + " " + std::to_string(s));
+    }
+    void wheel(float) override { lines.push_back("wheel"); }
+    void wheelReleased() override { lines.push_back("wheel release"); }
+    void orbitDrag(Vec2) override { lines.push_back("drag"); }
+    void typed(std::string_view t) override { lines.push_back("text " + std::string(t)); }
+    void backspace() override { lines.push_back("backspace"); }
+    void submit() override { lines.push_back("submit"); }
+    void ad(desktop::AdAction a) override { lines.push_back("ad " + std::to_string(static_cast<int>(a))); }
+    void appState(bool fg) override { lines.push_back(fg ? "foreground" : "background"); }
+    void screen(int w, int h) override { lines.push_back("screen " + std::to_string(w) + "x" + std::to_string(h)); }
+    std::vector<std::string> take() { return std::exchange(lines, {}); }
+};
+
+/// The window opened again, with a recorder.
+bool recordInto(Desktop& desktop, desktop::InputRecorder& recorder) {
+    DesktopOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.vsync = false;
+    o.hidden = true;
+    o.recorder = &recorder;
+    return desktop.init(o);
+}
+
+TEST_F(DesktopTest, ARecorderHearsTheInputAsItReachesTheEngine) {
+    RecorderLog rec;
+    ASSERT_TRUE(recordInto(desktop, rec));
+    EXPECT_EQ(rec.take(), std::vector<std::string>{"screen 640x360"});
+    buildUi();
+    SceneObject& fieldObject = uiElement(engine, *engine.find("canvas"), "name", {600, 40, 300, 60});
+    fieldObject.addComponent<Image>();
+    fieldObject.addComponent<TextField>();
+    frame();
+    const UiRect button = screenRectOf("Press_me");
+    const Vec2 c = centreOf(button);
+    const std::string down = "pointer down " + RecorderLog::at(c);
+
+    click(c);  // a plain click is told as one
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{down, "click Press_me"}));
+    EXPECT_EQ(clicks, 1);
+
+    // Released off the button: the gesture as it went, no click.
+    const Vec2 off{button.x + button.width + 40, button.y};
+    mouse(SDL_MOUSEBUTTONDOWN, c);
+    mouse(SDL_MOUSEMOTION, off);
+    mouse(SDL_MOUSEBUTTONUP, off);
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{down, "pointer move " + RecorderLog::at(off),
+                                                    "pointer up " + RecorderLog::at(off)}));
+
+    // Keys only when they change; held repeats and F3 tell nothing.
+    key(SDL_SCANCODE_W, true);
+    key(SDL_SCANCODE_W, true);
+    key(SDL_SCANCODE_F3, true);
+    key(SDL_SCANCODE_W, false);
+    const std::string w = std::to_string(static_cast<int>(Key::W));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"key " + w + " down", "key " + w + " up"}));
+
+    // A text field's press is more than a click; then the typing, as typed.
+    const Vec2 f = centreOf(fieldObject.getComponent<RectTransform>()->screenRect());
+    click(f);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "Ab");
+    desktop.processEvent(text);
+    key(SDL_SCANCODE_BACKSPACE, true);
+    key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"pointer down " + RecorderLog::at(f), "pointer up " + RecorderLog::at(f),
+                                                    "text Ab", "backspace", "submit"}));
+
+    // Leaving the window: the app state once, and the keys held let go.
+    key(SDL_SCANCODE_UP, true);
+    rec.take();
+    for (auto event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                       SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        desktop.processEvent(sdl_events::window(event, desktop.window()));
+    }
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"background", "key " + std::to_string(static_cast<int>(Key::Up)) + " up",
+                                                    "foreground"}));
+}
+
+TEST_F(DesktopTest, F3ShowsTheFrameTimesDrawCallsAndCounts) {
+    buildUi();
+    desktop::PerfOverlay* perf = desktop.perfOverlay();
+    ASSERT_NE(perf, nullptr);
+    perf->setCaption([] { return std::string("scene Test, level 2"); });
+    frame(10);
+    EXPECT_FALSE(perf->visible());
+    const int hiddenCalls = desktop.drawCalls();
+    key(SDL_SCANCODE_F3, true);
+    key(SDL_SCANCODE_F3, false);
+    frame(30);
+    EXPECT_TRUE(perf->visible());
+    EXPECT_GT(desktop.drawCalls(), hiddenCalls) << "the panel, its texts and its graph";
+
+    const auto& lines = perf->lines();
+    EXPECT_NE(lines[0].find(" ms"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" fps"), std::string::npos) << lines[0];
+    ASSERT_TRUE(lines[1].starts_with("draw calls ")) << lines[1];
+    const int shown = std::stoi(lines[1].substr(11));  // of a frame before, hidden or shown
+    EXPECT_GE(shown, hiddenCalls);
+    EXPECT_LE(shown, desktop.drawCalls());
+    EXPECT_EQ(lines[2], "objects " + std::to_string(engine.objects().size()) + "  sequences 0");
+    EXPECT_EQ(lines[3], "scene Test, level 2");
+    const auto history = perf->history();
+    EXPECT_EQ(history.front(), 0.0f) << "fewer than 240 frames so far";
+    EXPECT_GT(history.back(), 0.0f);
+
+    const Shot s = shot();
+    EXPECT_LT(luminance(s.at(14, 14)), luminance(bytes(kPanelColor)) + 1) << "the dark panel at the top left";
+    key(SDL_SCANCODE_F3, true);
+    frame();
+    EXPECT_FALSE(perf->visible());
+}
+
 // Ads ----------------------------------------------------------------------------------------
 
 class DesktopAdsTest : public DesktopTest {
@@ -491,6 +605,19 @@ TEST_F(DesktopAdsTest, AFullScreenAdCoversTheScreenTakesThePointerAndClosesWithI
     click(centreOf(screenRectOf("Press_me")));
     frame();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DesktopAdsTest, ARecorderHearsTheFullScreenAdClosed) {
+    RecorderLog rec;
+    ASSERT_TRUE(recordInto(desktop, rec));
+    buildUi();
+    auto ad = loaded<ads::InterstitialAd>(ads::AdFormat::Interstitial);
+    ASSERT_TRUE(ad);
+    ad->show();
+    frame();
+    rec.take();
+    click(centreOf(desktop::adLayout(desktop.screenSize()).close));
+    EXPECT_EQ(rec.take(), std::vector<std::string>{"ad " + std::to_string(static_cast<int>(desktop::AdAction::Close))});
 }
 
 TEST_F(DesktopAdsTest, ARewardedAdCannotBeClosedBeforeItsTimeIsWatched) {
@@ -631,6 +758,39 @@ TEST_F(DesktopControlsTest, TheWheelTurnsWithAClockwiseDragAndShowsWithARunningE
     EXPECT_NEAR(controller.steeringWheel.angle(), 90, 1);
     mouse(SDL_MOUSEBUTTONUP, {c.x + r, c.y});
     EXPECT_FALSE(controller.steeringWheel.held());
+}
+
+TEST_F(DesktopControlsTest, ARecorderHearsThePedalsTheirLettingGoAndTheWheel) {
+    RecorderLog rec;
+    ASSERT_TRUE(recordInto(desktop, rec));
+    SceneObject& panel = controlPanel();
+    frame();
+    rec.take();
+    const desktop::ControlLayout l = layout();
+    mouse(SDL_MOUSEBUTTONDOWN, centreOf(l.gas));
+    mouse(SDL_MOUSEBUTTONUP, centreOf(l.gas));
+    mouse(SDL_MOUSEBUTTONDOWN, centreOf(l.left));
+    panel.setActive(false);
+    frame();  // the hidden control lets go in the desktop's frame, not at an event
+    mouse(SDL_MOUSEBUTTONUP, centreOf(l.left));
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"controls 1.000000 0.000000 0.000000", "controls 0.000000 0.000000 0.000000",
+                                                    "controls 0.000000 0.000000 -1.000000",
+                                                    "controls 0.000000 0.000000 0.000000"}));
+
+    // No panel, the engine running: the wheel in the whole window.
+    engine.destroy(panel);
+    vehicle::ControlSettings::setMobileControlMode(vehicle::ControlMode::SteeringWheel);
+    SceneObject& van = engine.createObject("van");
+    van.addComponent<Body>();
+    van.addComponent<vehicle::VanController>().engineRunning = true;
+    frame(2);  // the panel goes at the first frame's end
+    rec.take();
+    const desktop::ControlLayout w = layout();
+    const float r = w.wheelRadius * 0.8f;
+    mouse(SDL_MOUSEBUTTONDOWN, {w.wheelCentre.x, w.wheelCentre.y - r});
+    mouse(SDL_MOUSEMOTION, {w.wheelCentre.x + r, w.wheelCentre.y});
+    mouse(SDL_MOUSEBUTTONUP, {w.wheelCentre.x + r, w.wheelCentre.y});
+    EXPECT_EQ(rec.take(), (std::vector<std::string>{"wheel", "wheel", "wheel release"})) << "held, turned, let go";
 }
 
 // Screenshots --------------------------------------------------------------------------------

@@ -242,7 +242,7 @@ TEST(IsOpenableUrl, AcceptsOnlyWebLinksWithAHost) {
         const char* url;
         bool openable;
     } cases[] = {
-        {"http://example.com", true},
+        {"http://example.com", false},
         {"https://example.com/path?q=1&r=%20#top", true},
         {"HTTPS://Example.COM/", true},
         {"https://example.com:8080/x", true},

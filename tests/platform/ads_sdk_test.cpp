@@ -759,6 +759,8 @@ TEST(SandboxConfigFile, BadInputNamesTheKey) {
         {R"({"paid": {"currency": "DOLLARS"}})", "paid.currency: expected"},
         {R"([1, 2])", "expected a JSON object"},
         {R"({"init": )", "ads.json: not valid JSON"},
+        {R"({"fullScreenSeconds": 1E999})", "ads.json:"},  // beyond a double: threw
+        {"{\"a\\nb\": 1}", "unknown key 'a?b'"},         // a newline would split the line
     };
     for (const auto& c : cases) {
         auto parsed = parseSandboxConfig(c.text, "ads.json");
@@ -767,6 +769,15 @@ TEST(SandboxConfigFile, BadInputNamesTheKey) {
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(SandboxConfigFile, ADeeplyNestedValueIsNamedNotPrinted) {
+    // Printing it in the error recursed once a level and overflowed the stack.
+    std::string text = R"({"fullScreenSeconds": )" + std::string(50000, '[') +
+                       std::string(50000, ']') + "}";
+    auto parsed = parseSandboxConfig(text, "ads.json");
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_LT(std::get<std::string>(parsed).size(), 200u);
 }
 
 TEST(SandboxConfigFile, LoadsFromAFile) {

@@ -155,7 +155,7 @@ TEST_P(CountdownTest, WaitingShowsHoursWithinTheDayMinutesAndSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remaining, CountdownTest,
-                         ::testing::Values(CountdownCase{25 * kHour, "01:00:00"},
+                         ::testing::Values(CountdownCase{kDay, "00:00:00"},
                                            CountdownCase{kDay - 1, "23:59:59"},
                                            CountdownCase{3661, "01:01:01"},
                                            CountdownCase{59, "00:00:59"}));
@@ -263,9 +263,9 @@ TEST_F(RewardsTest, ASavedDateThatCannotBeReadCountsAsNowAndIsKeptUntilTheNextCl
         const char* text;
         bool readable;
     };
-    // Both readable texts lie an hour after the clock's start.
+    // The readable texts lie an hour after the clock's start.
     for (const Case& c : {Case{"3/10/2026 10:30:00 PM", true}, Case{"2026-03-10T22:30:00", true},
-                          Case{"10.03.2026 22:30:00", false}, Case{"13/40/2026 1:00:00 PM", false},
+                          Case{"10.03.2026 22:30:00", true}, Case{"13/40/2026 1:00:00 PM", false},
                           Case{"", false}}) {
         SCOPED_TRACE(c.text);
         settings.setFloat("Rewardscore", 0);
