@@ -392,7 +392,12 @@ void Desktop::draw() {
     if (d.input->takeScreenshotRequest())
         writeBackBuffer(screenshotPathIn(d.options.dataDir.value_or(std::filesystem::path("."))));
     SDL_GL_SwapWindow(d.window);
-    if (d.options.finishFrames) d.gl.finish();
+    // A swap of an offscreen surface submits nothing, and the driver would keep every frame's
+    // commands (some 100 MB per 1,000 frames); a flush hands them over each frame.
+    if (d.options.finishFrames)
+        d.gl.finish();
+    else
+        d.gl.flush();
     d.textures->endFrame();
     if (d.texts) d.texts->endFrame();
     d.times.draw = secondsSince(start);

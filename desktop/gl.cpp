@@ -37,6 +37,7 @@ bool Gl::load(std::string* missing) {
     r(readPixels, "glReadPixels");
     r(pixelStorei, "glPixelStorei");
     r(finish, "glFinish");
+    r(flush, "glFlush");
     r(drawBuffer, "glDrawBuffer");
     r(readBuffer, "glReadBuffer");
 

@@ -30,6 +30,7 @@ struct Gl {
     PFNGLREADPIXELSPROC readPixels = nullptr;
     PFNGLPIXELSTOREIPROC pixelStorei = nullptr;
     PFNGLFINISHPROC finish = nullptr;
+    PFNGLFLUSHPROC flush = nullptr;
     PFNGLDRAWBUFFERPROC drawBuffer = nullptr;
     PFNGLREADBUFFERPROC readBuffer = nullptr;
 
