@@ -268,26 +268,37 @@ void InputRouter::back() {
         if (recorder_) recorder_->submit();
         return;
     }
-    for (std::string_view name : {"Game_Pause", "Game_resume"})
-        if (ui.press(name) == PressResult::Clicked) {
-            if (recorder_) recorder_->press(name);
-            return;
-        }
+    // Resume before pause (the pause button stays up under the pause panel), unless a panel
+    // opened over the pause panel (options) has a close button: that closes first. With
+    // neither, the topmost close button.
+    struct Target {
+        Button* button = nullptr;
+        SceneObject* object = nullptr;
+    } chosen, topClose, pause;
     std::vector<UiElement> elements = ui.elementsInDrawOrder();
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-        for (Button* b : it->object->getComponents<Button>())
-            if (b->isActiveAndEnabled() && b->interactable() &&
-                std::string_view(b->operationName()).starts_with("close_")) {
-                if (recorder_) {
-                    if (auto name = pressName(*it->object))
-                        recorder_->press(*name);
-                    else
-                        engine_.log().error("recording: '" + it->object->name() +
-                                           "' cannot be pressed by name; the recording misses it");
-                }
-                b->click();
-                return;
+    for (auto it = elements.rbegin(); it != elements.rend() && !chosen.button; ++it)
+        for (Button* b : it->object->getComponents<Button>()) {
+            if (!b->isActiveAndEnabled() || !b->interactable()) continue;
+            const std::string_view op = b->operationName();
+            if (op == "Game_resume") {
+                chosen = topClose.button ? topClose : Target{b, it->object};
+                break;
             }
+            if (op == "Game_Pause" && !pause.button)
+                pause = {b, it->object};
+            else if (op.starts_with("close_") && !topClose.button)
+                topClose = {b, it->object};
+        }
+    if (!chosen.button) chosen = pause.button ? pause : topClose;
+    if (!chosen.button) return;
+    if (recorder_) {
+        if (auto name = pressName(*chosen.object))
+            recorder_->press(*name);
+        else
+            engine_.log().error("recording: '" + chosen.object->name() +
+                                "' cannot be pressed by name; the recording misses it");
+    }
+    chosen.button->click();
 }
 
 void InputRouter::key(const SDL_Event& e, bool down) {

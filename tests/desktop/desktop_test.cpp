@@ -382,7 +382,7 @@ TEST_F(DesktopTest, TheUiMeasuresTextWithTheRealFontWhileTheWindowIsOpen) {
     EXPECT_TRUE(engine.world<UiSystem>().pollInput);
 }
 
-TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
+TEST_F(DesktopTest, EscapePressesResumeThenPauseThenTheTopmostClose) {
     SceneObject& canvas = engine.createObject("canvas");
     canvas.addComponent<Canvas>();
     std::vector<std::string> pressed;
@@ -400,7 +400,7 @@ TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
     struct Step {
         SceneObject* hide;
         const char* expect;
-    } steps[] = {{nullptr, "Game_Pause"}, {pause, "Game_resume"}, {resume, "close_toppnl"}, {topClose, "close_lowpnl"}};
+    } steps[] = {{nullptr, "Game_resume"}, {resume, "Game_Pause"}, {pause, "close_toppnl"}, {topClose, "close_lowpnl"}};
     for (const Step& step : steps) {
         if (step.hide) step.hide->setActive(false);
         frame();
@@ -408,6 +408,30 @@ TEST_F(DesktopTest, EscapePressesPauseThenResumeThenTheTopmostClose) {
         key(SDL_SCANCODE_ESCAPE, true);
         key(SDL_SCANCODE_ESCAPE, false);
         EXPECT_EQ(pressed, std::vector<std::string>{step.expect});
+    }
+}
+
+TEST_F(DesktopTest, EscapeUnderThePausePanelResumesAndOverTheOptionsPanelClosesIt) {
+    // As in a level: the pause button stays up under the pause panel, options open above it.
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    std::vector<std::string> pressed;
+    auto add = [&](const std::string& name, UiRect box) {
+        SceneObject& o = uiElement(engine, canvas, name, box);
+        o.addComponent<Image>();
+        o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
+        return &o;
+    };
+    add("Game_Pause", {20, 16, 130, 64});
+    add("Game_resume", {490, 280, 300, 90});
+    SceneObject* options = add("close_optionspnl", {900, 100, 80, 80});
+    for (const char* expect : {"close_optionspnl", "Game_resume"}) {
+        frame();
+        pressed.clear();
+        key(SDL_SCANCODE_ESCAPE, true);
+        key(SDL_SCANCODE_ESCAPE, false);
+        EXPECT_EQ(pressed, std::vector<std::string>{expect});
+        options->setActive(false);
     }
 }
 
