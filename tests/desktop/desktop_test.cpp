@@ -145,6 +145,18 @@ protected:
         mouse(SDL_MOUSEBUTTONUP, p);
     }
     void key(SDL_Scancode code, bool down) { desktop.processEvent(sdl_events::key(code, down)); }
+    void tapEscape() {
+        key(SDL_SCANCODE_ESCAPE, true);
+        key(SDL_SCANCODE_ESCAPE, false);
+    }
+    /// A button calling its own name as its operation; each click is noted in `pressed`.
+    SceneObject& namedButton(SceneObject& canvas, const std::string& name, UiRect box,
+                             std::vector<std::string>& pressed) {
+        SceneObject& o = uiElement(engine, canvas, name, box);
+        o.addComponent<Image>();
+        o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
+        return o;
+    }
 
     /// A camera 1.5 m up looking along +z over a 2 km ground, a red box ahead, a sun, fog.
     void buildWorld(bool fog) {
@@ -386,12 +398,7 @@ TEST_F(DesktopTest, EscapePressesResumeThenPauseThenTheTopmostClose) {
     SceneObject& canvas = engine.createObject("canvas");
     canvas.addComponent<Canvas>();
     std::vector<std::string> pressed;
-    auto add = [&](const std::string& name, UiRect box) {
-        SceneObject& o = uiElement(engine, canvas, name, box);
-        o.addComponent<Image>();
-        o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
-        return &o;
-    };
+    auto add = [&](const std::string& name, UiRect box) { return &namedButton(canvas, name, box, pressed); };
     add("close_lowpnl", {0, 0, 50, 50});
     SceneObject* topClose = add("close_toppnl", {0, 0, 50, 50});
     SceneObject* resume = add("Game_resume", {100, 0, 50, 50});
@@ -405,8 +412,7 @@ TEST_F(DesktopTest, EscapePressesResumeThenPauseThenTheTopmostClose) {
         if (step.hide) step.hide->setActive(false);
         frame();
         pressed.clear();
-        key(SDL_SCANCODE_ESCAPE, true);
-        key(SDL_SCANCODE_ESCAPE, false);
+        tapEscape();
         EXPECT_EQ(pressed, std::vector<std::string>{step.expect});
     }
 }
@@ -416,20 +422,14 @@ TEST_F(DesktopTest, EscapeUnderThePausePanelResumesAndOverTheOptionsPanelClosesI
     SceneObject& canvas = engine.createObject("canvas");
     canvas.addComponent<Canvas>();
     std::vector<std::string> pressed;
-    auto add = [&](const std::string& name, UiRect box) {
-        SceneObject& o = uiElement(engine, canvas, name, box);
-        o.addComponent<Image>();
-        o.addComponent<Button>().bindClick(name, [&pressed, name] { pressed.push_back(name); });
-        return &o;
-    };
+    auto add = [&](const std::string& name, UiRect box) { return &namedButton(canvas, name, box, pressed); };
     add("Game_Pause", {20, 16, 130, 64});
     add("Game_resume", {490, 280, 300, 90});
     SceneObject* options = add("close_optionspnl", {900, 100, 80, 80});
     for (const char* expect : {"close_optionspnl", "Game_resume"}) {
         frame();
         pressed.clear();
-        key(SDL_SCANCODE_ESCAPE, true);
-        key(SDL_SCANCODE_ESCAPE, false);
+        tapEscape();
         EXPECT_EQ(pressed, std::vector<std::string>{expect});
         options->setActive(false);
     }
