@@ -53,7 +53,7 @@ std::optional<std::string> adsConfigLine(const Options& options) {
 /// A recording's stored keys go into a fresh data folder; any other is left as it is.
 void applyRecordedSettings(const Script& script, vr::SettingsStore& settings, vr::Log& log) {
     if (!script.hasSettings) return;
-    auto current = settings.entries();
+    const auto current = settings.entries();
     if (current.empty()) {
         for (const auto& entry : script.settings) {
             if (auto* i = std::get_if<std::int32_t>(&entry.value)) settings.setInt(entry.key, *i);
@@ -62,10 +62,10 @@ void applyRecordedSettings(const Script& script, vr::SettingsStore& settings, vr
         }
         return;
     }
+    // entries() comes sorted by key; a recording's header need not be.
     auto sorted = script.settings;
-    auto byKey = [](const vr::SettingEntry& a, const vr::SettingEntry& b) { return a.key < b.key; };
-    std::sort(sorted.begin(), sorted.end(), byKey);
-    std::sort(current.begin(), current.end(), byKey);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const vr::SettingEntry& a, const vr::SettingEntry& b) { return a.key < b.key; });
     const bool same = std::equal(sorted.begin(), sorted.end(), current.begin(), current.end(),
                                  [](const vr::SettingEntry& a, const vr::SettingEntry& b) {
                                      return a.key == b.key && a.value == b.value;

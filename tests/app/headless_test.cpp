@@ -4,15 +4,11 @@
 #include <sstream>
 
 #include "app/headless.hpp"
+#include "tests/test_files.hpp"
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_files::readFile;
 
 app::Options parse(std::vector<std::string> args) {
     auto parsed = app::parseOptions(args);

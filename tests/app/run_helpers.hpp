@@ -12,19 +12,12 @@
 
 #include "app/headless.hpp"
 #include "app/script.hpp"
+#include "tests/test_files.hpp"
 
 namespace app::test_runs {
 
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test_files::readFile;
+using test_files::writeFile;
 
 inline std::filesystem::path freshDir(const std::string& name) {
     auto dir = std::filesystem::path(::testing::TempDir()) / ("record_" + name);

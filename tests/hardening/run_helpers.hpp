@@ -13,22 +13,14 @@
 
 #include "app/headless.hpp"
 #include "app/options.hpp"
+#include "tests/test_files.hpp"
 
 namespace hardening {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::readFile;
+using test_files::writeFile;
 
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;

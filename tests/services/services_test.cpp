@@ -20,6 +20,7 @@
 #include "game/services/inert_components.hpp"
 #include "platform/app_services/app_services.hpp"
 #include "tests/engine/engine_fixture.hpp"
+#include "tests/test_files.hpp"
 
 namespace game {
 namespace {
@@ -53,12 +54,7 @@ std::vector<std::string> readLines(const fs::path& file) {
     return lines;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_files::readFile;
 
 /// Names of the parameters of an event, in order, as "name=value".
 std::vector<std::string> flatten(const AnalyticsEvent& e) {
@@ -454,7 +450,7 @@ TEST_F(ServicesTest, EventLogStaysJsonLinesWhenTheWriterIsKilled) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with status " << status;
 
     // Every finished line is a whole event, numbered without a gap.
-    std::string text = readAll(file);
+    std::string text = readFile(file);
     ASSERT_GT(text.size(), 512u * 1024u);
     const bool torn = text.back() != '\n';
     std::istringstream in(text);
@@ -474,7 +470,7 @@ TEST_F(ServicesTest, EventLogStaysJsonLinesWhenTheWriterIsKilled) {
     ASSERT_EQ(static_cast<std::int64_t>(lines.size()), expected + 1);
     for (const auto& line : lines) EXPECT_TRUE(nlohmann::json::accept(line)) << line;
     EXPECT_EQ(nlohmann::json::parse(lines.back())["name"], "after_kill");
-    EXPECT_EQ(readAll(file).back(), '\n');
+    EXPECT_EQ(readFile(file).back(), '\n');
     EXPECT_EQ(logs.lines.size(), torn ? 1u : 0u);  // the trim is reported
 }
 
