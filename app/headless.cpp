@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
+#include "engine/text_escape.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
@@ -29,14 +30,7 @@ namespace {
 
 constexpr double kDefaultMaxSeconds = 60.0;
 
-/// Opens the player's settings store in the data folder; the folder, or nothing (after a logged
-/// line) if there is no usable one.
-std::optional<std::filesystem::path> openStore(const Options& options, vr::Log& log,
-                                               vr::SettingsStore& settings) {
-    auto dataDir = vr::resolveDataDir(options.dataDir, log);
-    if (dataDir) settings.open(*dataDir / "settings.db");
-    return dataDir;
-}
+constexpr const char* kStoreFile = "settings.db";
 
 /// The ad config as one line of JSON, for a recording's header.
 std::optional<std::string> adsConfigLine(const Options& options) {
@@ -132,9 +126,25 @@ int runGame(const Options& options, const RunHooks& hooks) {
 
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
-    vr::SettingsStore settings(log);
-    auto dataDir = openStore(options, log, settings);
+    auto dataDir = vr::resolveDataDir(options.dataDir, log);
     if (!dataDir) return 1;
+    // One game per folder: two would each read-add-write the same keys and lose coins.
+    vr::DataDirLock dataLock;
+    std::string lockError;
+    switch (dataLock.lock(*dataDir, lockError)) {
+        case vr::DataDirLock::Result::InUse:
+            log.error("vanride: the data folder " + vr::quoteText(dataDir->string(), 4096) +
+                      " is in use by another game; close that one first (or give another --data-dir)");
+            return kExitDataDirInUse;
+        case vr::DataDirLock::Result::Failed:
+            log.error("vanride: cannot lock the data folder " + vr::quoteText(dataDir->string(), 4096) +
+                      " (" + lockError + "); playing on, but a second game on it could lose progress");
+            break;
+        case vr::DataDirLock::Result::Locked:
+            break;
+    }
+    vr::SettingsStore settings(log);
+    settings.open(*dataDir / kStoreFile);
     if (script) applyRecordedSettings(*script, settings, log);
 
     // Headless runs simulate a device; a window runs on this machine unless told otherwise.
@@ -218,6 +228,12 @@ int runGame(const Options& options, const RunHooks& hooks) {
         lastReal = engine.time().realTicks();
     };
     auto finish = [&](int status) {
+        // Every line is flushed as it is written, so a failure has shown by now.
+        if (const std::string error = engine.trace().writeError(); !error.empty()) {
+            log.error("vanride: --trace: writing " + vr::quoteText(*options.tracePath, 4096) +
+                      " failed (" + error + "); the trace is incomplete");
+            status = kExitTraceIncomplete;
+        }
         if (recorder) {
             if (engine.quitRequested()) recorder->quit();
             recorder->finish();
@@ -285,12 +301,15 @@ int runGame(const Options& options, const RunHooks& hooks) {
 int printSettings(const Options& options) {
     vr::Log log;
     log.addSink(vr::Log::stderrSink());
+    auto dataDir = vr::resolveDataDir(options.dataDir, log);
+    if (!dataDir) return 1;
+    // Read only and unlocked: it may run beside a game, and changes nothing.
     vr::SettingsStore settings(log);
-    if (!openStore(options, log, settings)) return 1;
+    if (!settings.openReadOnly(*dataDir / kStoreFile)) return 1;
     for (const auto& entry : settings.entries()) {
-        std::printf("%s\t%s\t%s\n", entry.key.c_str(),
+        std::printf("%s\t%s\t%s\n", vr::escapeText(entry.key).c_str(),
                     std::string(vr::settingTypeName(entry.type())).c_str(),
-                    vr::formatSettingValue(entry.value).c_str());
+                    vr::escapeText(vr::formatSettingValue(entry.value)).c_str());
     }
     return 0;
 }

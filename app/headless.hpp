@@ -19,6 +19,11 @@ struct RunHooks {
     std::function<void(vr::Engine&)> beforeFrame;
 };
 
+/// Exit statuses of their own (besides 1 for a failed run, 2 for bad options or a bad script,
+/// and desktop::kExitNoWindow).
+inline constexpr int kExitDataDirInUse = 4;     // another game holds the data folder
+inline constexpr int kExitTraceIncomplete = 5;  // --trace: a line could not be written
+
 /// Returns the process exit status (desktop::kExitNoWindow when no window could be opened).
 int runGame(const Options& options, const RunHooks& hooks = {});
 /// `vanride settings`: prints every stored key, sorted.

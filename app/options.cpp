@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/text_escape.hpp"
+
 namespace app {
 namespace {
 
@@ -44,6 +46,9 @@ std::optional<vr::Ticks> parseFrameTime(const std::string& text) {
 }
 
 }  // namespace
+
+const vr::LocalDateTime kEarliestClock = *vr::LocalDateTime::fromFields(1970, 1, 1, 0, 0, 0);
+const vr::LocalDateTime kLatestClock = *vr::LocalDateTime::fromFields(9899, 12, 31, 23, 59, 59);
 
 std::string usage() {
     return R"(usage: vanride [options]
@@ -126,7 +131,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         auto takesValue = [&](std::string_view name) { return arg == name; };
         const bool settingsOnly = o.command == Command::Settings;
         if (settingsOnly && arg != "--data-dir")
-            return fail("vanride settings: unknown option '" + arg + "' (only --data-dir)");
+            return fail("vanride settings: unknown option " + vr::quoteText(arg) + " (only --data-dir)");
         if (arg == "--headless") {
             o.headless = true;
             continue;
@@ -166,12 +171,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                               "--window", "--screenshot", "--record"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
-        if (!known) return fail("vanride: unknown option '" + arg + "' (see --help)");
+        if (!known) return fail("vanride: unknown option " + vr::quoteText(arg) + " (see --help)");
         if (i + 1 >= args.size()) return fail("vanride: " + arg + " needs a value");
         const std::string& value = args[++i];
         auto bad = [&](std::string_view expected) {
-            return fail("vanride: " + arg + ": expected " + std::string(expected) + ", got '" +
-                        value + "'");
+            return fail("vanride: " + arg + ": expected " + std::string(expected) + ", got " +
+                        vr::quoteText(value));
         };
         if (arg == "--dt") {
             auto dt = parseFrameTime(value);
@@ -179,7 +184,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.dt = *dt;
         } else if (arg == "--seconds") {
             auto s = parseNumber(value);
-            if (!s || *s < 0) return bad("a number of seconds >= 0");
+            // The clocks count ticks in 64 bits: past about 1.3e10 s they would wrap.
+            if (!s || *s < 0 || *s > kMaxSeconds) return bad("a number of seconds from 0 to 1e9");
             o.seconds = *s;
         } else if (arg == "--frames") {
             auto n = parseInteger<std::uint64_t>(value);
@@ -200,6 +206,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--clock") {
             auto t = vr::LocalDateTime::parseIso(value);
             if (!t) return bad("a local date and time like 2026-12-30T08:00:00");
+            // Room after it for a long run and the next day's reward, so no date sticks at
+            // the end of the calendar.
+            if (*t < kEarliestClock || *t > kLatestClock)
+                return bad("a date and time from 1970-01-01T00:00:00 to 9899-12-31T23:59:59");
             o.clock = *t;
             o.deviceSet = o.clockSet = true;
         } else if (arg == "--analytics-status") {

@@ -53,6 +53,11 @@ struct ParseResult {
     std::string error;  // one line naming the option, when options is empty
 };
 
+/// The ranges of --seconds and --clock.
+inline constexpr double kMaxSeconds = 1e9;
+extern const vr::LocalDateTime kEarliestClock;
+extern const vr::LocalDateTime kLatestClock;
+
 ParseResult parseOptions(const std::vector<std::string>& args);
 std::string usage();
 

@@ -1,16 +1,24 @@
 #include "app/script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/text_escape.hpp"
 
 namespace app {
 namespace {
@@ -108,14 +116,14 @@ std::optional<std::string> parseHeader(std::string_view verb, std::string_view r
     if (verb == "option") {
         std::string_view name = nextWord(rest);
         if (!indexOf(kHeaderOptions, name))
-            return "option takes one of " + list(kHeaderOptions) + ", got '" + std::string(name) + "'";
+            return "option takes one of " + list(kHeaderOptions) + ", got " + vr::quoteText(name);
         script.options.emplace_back(name);
         std::string_view value = trim(rest);
         if (headerOptionTakesValue(name)) {
             if (value.empty()) return std::string(name) + " needs a value";
             script.options.emplace_back(value);
         } else if (!value.empty()) {
-            return std::string(name) + " takes no value, got '" + std::string(value) + "'";
+            return std::string(name) + " takes no value, got " + vr::quoteText(value);
         }
         return std::string{};
     }
@@ -126,7 +134,7 @@ std::optional<std::string> parseHeader(std::string_view verb, std::string_view r
         return std::string{};
     }
     if (verb == "settings") {
-        if (trim(rest) != "none") return "settings takes none, got '" + std::string(trim(rest)) + "'";
+        if (trim(rest) != "none") return "settings takes none, got " + vr::quoteText(trim(rest));
         script.hasSettings = true;
         return std::string{};
     }
@@ -151,7 +159,7 @@ std::optional<std::string> parseHeader(std::string_view verb, std::string_view r
         else if (type == "string" && v.is_string())
             entry.value = v.get<std::string>();
         else
-            return std::string(shape) + ", got '" + std::string(trim(rest)) + "'";
+            return std::string(shape) + ", got " + vr::quoteText(trim(rest));
         script.hasSettings = true;
         script.settings.push_back(std::move(entry));
         return std::string{};
@@ -165,20 +173,20 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
     std::string said(verb);  // the verb as error lines name it
     auto noMore = [&]() -> std::string {
         if (trim(rest).empty()) return {};
-        return std::string(verb) + " takes no more, got extra '" + std::string(trim(rest)) + "'";
+        return std::string(verb) + " takes no more, got extra " + vr::quoteText(trim(rest));
     };
     auto floats = [&](std::initializer_list<float*> out, float lo, float hi, const char* what) -> std::string {
         for (float* v : out) {
             std::string_view word = nextWord(rest);
             auto f = number<float>(word);
-            if (!f || *f < lo || *f > hi) return said + " needs " + what + ", got '" + std::string(word) + "'";
+            if (!f || *f < lo || *f > hi) return said + " needs " + what + ", got " + vr::quoteText(word);
             *v = *f;
         }
         return noMore();
     };
     auto upDown = [&](std::string_view word) -> std::string {
         if (word != "down" && word != "up")
-            return std::string(verb) + " ends with down or up, got '" + std::string(word) + "'";
+            return std::string(verb) + " ends with down or up, got " + vr::quoteText(word);
         step.on = word == "down";
         return noMore();
     };
@@ -187,7 +195,7 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
         step.verb = V::Press;
         step.target = std::string(nextWord(rest));
         if (step.target.empty()) return "press needs a button name";
-        if (!trim(rest).empty()) return "press takes one name, got extra '" + std::string(trim(rest)) + "'";
+        if (!trim(rest).empty()) return "press takes one name, got extra " + vr::quoteText(trim(rest));
     } else if (verb == "type") {
         step.verb = V::Type;
         step.target = std::string(nextWord(rest));
@@ -207,21 +215,21 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
         step.verb = verb == "autopilot" ? V::Autopilot : V::Network;
         std::string_view mode = nextWord(rest);
         if (mode != "on" && mode != "off")
-            return std::string(verb) + " takes on or off, got '" + std::string(mode) + "'";
+            return std::string(verb) + " takes on or off, got " + vr::quoteText(mode);
         step.on = mode == "on";
         return noMore();
     } else if (verb == "pointer") {
         step.verb = V::Pointer;
         std::string_view phase = nextWord(rest);
         auto p = indexOf(kPointer, phase);
-        if (!p) return "pointer takes down, move or up, got '" + std::string(phase) + "'";
+        if (!p) return "pointer takes down, move or up, got " + vr::quoteText(phase);
         step.code = *p;
         return floats({&step.x, &step.y}, -kBig, kBig, "x and y in pixels");
     } else if (verb == "key") {
         step.verb = V::Key;
         std::string_view name = nextWord(rest);
         auto k = indexOf(kKeys, name);
-        if (!k) return "key takes one of " + list(kKeys) + ", got '" + std::string(name) + "'";
+        if (!k) return "key takes one of " + list(kKeys) + ", got " + vr::quoteText(name);
         step.code = *k;
         return upDown(nextWord(rest));
     } else if (verb == "pad") {
@@ -229,7 +237,7 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
         if (kind == "axis") {
             step.verb = V::PadAxis;
             auto a = indexOf(kAxes, name);
-            if (!a) return "pad axis takes one of " + list(kAxes) + ", got '" + std::string(name) + "'";
+            if (!a) return "pad axis takes one of " + list(kAxes) + ", got " + vr::quoteText(name);
             step.code = *a;
             said = "pad axis";
             return floats({&step.x}, -1, 1, "a value in -1..1");
@@ -237,11 +245,11 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
         if (kind == "button") {
             step.verb = V::PadButton;
             auto b = indexOf(kButtons, name);
-            if (!b) return "pad button takes one of " + list(kButtons) + ", got '" + std::string(name) + "'";
+            if (!b) return "pad button takes one of " + list(kButtons) + ", got " + vr::quoteText(name);
             step.code = *b;
             return upDown(nextWord(rest));
         }
-        return "pad takes axis or button, got '" + std::string(kind) + "'";
+        return "pad takes axis or button, got " + vr::quoteText(kind);
     } else if (verb == "wheel") {
         if (trim(rest) == "release") {
             step.verb = V::WheelRelease;
@@ -265,8 +273,8 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
         std::string_view what = nextWord(rest);
         auto a = indexOf(kAd, what);
         if (!a || (verb == "ad") != (*a < 2))
-            return verb == "ad" ? "ad takes close or click, got '" + std::string(what) + "'"
-                                : "consent takes yes or no, got '" + std::string(what) + "'";
+            return verb == "ad" ? "ad takes close or click, got " + vr::quoteText(what)
+                                : "consent takes yes or no, got " + vr::quoteText(what);
         step.code = *a;
         return noMore();
     } else {
@@ -278,8 +286,8 @@ std::string parseArguments(std::string_view verb, std::string_view rest, ScriptS
                 step.verb = v;
                 return noMore();
             }
-        return "unknown step '" + std::string(verb) +
-               "' (press, type, drive, autopilot, network, quit, pointer, key, pad, control, wheel, "
+        return "unknown step " + vr::quoteText(verb) +
+               " (press, type, drive, autopilot, network, quit, pointer, key, pad, control, wheel, "
                "drag, text, backspace, submit, background, foreground, ad, consent, screen, frames)";
     }
     return {};
@@ -296,6 +304,9 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
     vr::Ticks framesEnd = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (raw.size() > kMaxScriptLineBytes)
+            return name + ":" + std::to_string(lineNo) + ": the line is longer than 1 MiB (" +
+                   std::to_string(raw.size()) + " bytes)";
         std::string_view rest = trim(raw);
         if (rest.empty() || rest.front() == '#') continue;
         auto where = name + ":" + std::to_string(lineNo) + ": ";
@@ -310,7 +321,7 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
         auto seconds = number<double>(timeWord);
         // Ticks overflow past 1.3e10 s; 1e9 s (31 years) is beyond any run.
         if (!seconds || *seconds < 0 || *seconds > 1e9)
-            return where + "expected a time in seconds first, got '" + std::string(timeWord) + "'";
+            return where + "expected a time in seconds first, got " + vr::quoteText(timeWord);
         const vr::Ticks at = vr::secondsToTicks(*seconds);
         std::string_view verb = nextWord(rest);
         if (verb == "frames") {
@@ -318,8 +329,8 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
             auto count = number<std::uint64_t>(countWord);
             auto dt = frameTime(dtWord);
             if (!count || *count == 0 || !dt || !trim(rest).empty())
-                return where + "frames needs a count and a frame time in (0, 1] s, got '" +
-                       std::string(countWord) + " " + std::string(dtWord) + "'";
+                return where + "frames needs a count and a frame time in (0, 1] s, got " +
+                       vr::quoteText(std::string(countWord) + " " + std::string(dtWord));
             if (at != framesEnd)
                 return where + "frames start at " + std::string(timeWord) + " s, but the frames before end at " +
                        exactSeconds(framesEnd) + " s";
@@ -341,11 +352,32 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
 }
 
 std::variant<Script, std::string> loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "vanride: --script: cannot read '" + path + "'";
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseScript(path, text.str());
+    const std::string where = "vanride: --script: " + vr::quoteText(path, 4096);
+    // O_NONBLOCK: a FIFO must not hang the game before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return where + ": cannot read: " + std::strerror(errno);
+    struct stat info {};
+    std::string text;
+    std::string error;
+    if (::fstat(fd, &info) != 0)
+        error = std::string(": cannot read: ") + std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        error = ": is not a regular file";
+    else if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptBytes)
+        error = ": is larger than 64 MiB (" + std::to_string(info.st_size) + " bytes)";
+    // Read at most one byte past the cap, in case the file grows meanwhile.
+    char buffer[1 << 16];
+    while (error.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = std::string(": cannot read: ") + std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxScriptBytes) error = ": is larger than 64 MiB";
+    }
+    ::close(fd);
+    if (!error.empty()) return where + error;
+    return parseScript(vr::escapeText(path), text);
 }
 
 std::string exactSeconds(vr::Ticks ticks) {
@@ -482,11 +514,11 @@ void ScriptPlayer::run(const ScriptStep& step) {
         case V::Press: {
             auto result = ui.press(step.target);
             if (result == vr::PressResult::NotFound)
-                fail(step, "no button named '" + step.target + "'");
+                fail(step, "no button named " + vr::quoteText(step.target));
             else if (result == vr::PressResult::Inactive)
-                fail(step, "button '" + step.target + "' is inactive or disabled");
+                fail(step, "button " + vr::quoteText(step.target) + " is inactive or disabled");
             else if (result == vr::PressResult::NotInteractable)
-                fail(step, "button '" + step.target + "' is not interactable");
+                fail(step, "button " + vr::quoteText(step.target) + " is not interactable");
             break;
         }
         case V::Drive:
@@ -508,7 +540,7 @@ void ScriptPlayer::run(const ScriptStep& step) {
                 if (o->name() == step.target && o->activeInHierarchy())
                     if ((field = o->getComponent<vr::TextField>())) break;
             if (!field) {
-                fail(step, "no active text field named '" + step.target + "'");
+                fail(step, "no active text field named " + vr::quoteText(step.target));
                 break;
             }
             // Typing replaces what the field holds, as selecting it all first would.

@@ -89,7 +89,13 @@ struct Script {
 };
 
 /// Parses a script; on a malformed line returns the error "FILE:LINE: what" instead.
+/// What a script may hold: a larger file or a longer line is refused with one line.
+inline constexpr std::uint64_t kMaxScriptBytes = 64u << 20;
+inline constexpr std::size_t kMaxScriptLineBytes = 1u << 20;
+
 std::variant<Script, std::string> parseScript(const std::string& name, const std::string& text);
+/// A regular file under kMaxScriptBytes (a FIFO, a device or a folder is refused, never
+/// waited on); error lines quote what they echo, escaped and cut.
 std::variant<Script, std::string> loadScript(const std::string& path);
 
 /// Seconds written so that they read back as exactly these ticks, in as few digits as that takes.

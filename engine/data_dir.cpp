@@ -1,10 +1,13 @@
 #include "engine/data_dir.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -95,6 +98,50 @@ std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override, 
     *dir = withoutTrailingSeparator(*dir);
     if (!ensureDirectory(*dir, log)) return std::nullopt;
     return dir;
+}
+
+std::string checkDataFile(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0)
+        return errno == ENOENT ? std::string() : std::string("cannot be examined: ") +
+                                                     std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if (info.st_uid != ::geteuid()) return "belongs to another user";
+    if (info.st_nlink != 1) return "has another hard link";
+    if ((info.st_mode & 077) == 0) return {};
+    // Opened without following, and checked to be the file just judged, before its mode changes.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev &&
+        opened.st_ino == info.st_ino)
+        ::fchmod(fd, opened.st_mode & 0700);
+    if (fd >= 0) ::close(fd);
+    return {};
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+DataDirLock::Result DataDirLock::lock(const fs::path& dir, std::string& error) {
+    if (fd_ >= 0) return Result::Locked;
+    // flock belongs to this open file description: a second lock in this process conflicts
+    // too, and no child inherits it (close-on-exec).
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return Result::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK) return Result::InUse;
+        error = std::strerror(why);
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Locked;
 }
 
 }  // namespace vr

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/data_dir.hpp"
 #include "engine/log.hpp"
+#include "engine/text_escape.hpp"
 
 namespace vr {
 
@@ -89,20 +92,8 @@ std::string formatDouble(double number) {
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
 }
 
-/// Quoted, with control characters escaped so a key never breaks its log line.
 std::string inQuotes(std::string_view text) {
-    std::string quoted(1, '\'');
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
-            quoted += c;
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-            quoted += escape;
-        }
-    }
-    quoted += '\'';
-    return quoted;
+    return quoteText(text);
 }
 
 /// SQLite's integrity report spans lines: keep it to one, and short.
@@ -254,7 +245,25 @@ OpenOutcome loadRows(sqlite3* db, Opened& opened) {
     return {};
 }
 
-Opened openDatabase(const char* name, bool onDisk) {
+/// A file: URI for a path, so that options can follow it.
+std::string fileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", byte);
+            uri += escape;
+        }
+    }
+    return uri;
+}
+
+enum class Access { ReadWrite, ReadOnly };
+
+Opened openDatabase(const std::string& file, bool onDisk, Access access) {
     Opened opened;
     sqlite3* db = nullptr;
     const auto fail = [&](OpenOutcome outcome) {
@@ -263,16 +272,40 @@ Opened openDatabase(const char* name, bool onDisk) {
         failed.outcome = std::move(outcome);
         return failed;
     };
-    int rc = sqlite3_open_v2(name, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Never through a link, the -wal, -shm and -journal included (SQLite opens those without
+    // following in any case).
+    int flags = SQLITE_OPEN_NOFOLLOW;
+    std::string name = file;
+    if (access == Access::ReadOnly) {
+        flags |= SQLITE_OPEN_READONLY;
+        // Without a -wal the file holds everything: read it as it is, so that nothing is
+        // created beside it (a read-only connection would make a -wal and -shm it cannot
+        // remove).
+        std::error_code ec;
+        if (onDisk && !std::filesystem::exists(std::filesystem::symlink_status(file + "-wal", ec))) {
+            name = fileUri(file) + "?immutable=1";
+            flags |= SQLITE_OPEN_URI;
+        }
+    } else {
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return fail({OpenResult::Unavailable, sqlite3_errmsg(db)});
     // Closing the last connection checkpoints: never let that touch a file about to be
     // moved aside.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db, "main") == 1)
+    if (access == Access::ReadWrite && sqlite3_db_readonly(db, "main") == 1)
         return fail({OpenResult::Unavailable, "the file is read-only"});
 
     OpenOutcome outcome = checkDatabase(db);
+    if (access == Access::ReadOnly) {
+        if (outcome.result == OpenResult::Ok) outcome = loadRows(db, opened);
+        sqlite3_close(db);
+        db = nullptr;
+        if (outcome.result != OpenResult::Ok) return fail(std::move(outcome));
+        return opened;
+    }
     if (outcome.result == OpenResult::Ok) outcome = configure(db, onDisk);
     if (outcome.result == OpenResult::Ok) outcome = loadRows(db, opened);
     if (outcome.result != OpenResult::Ok) return fail(std::move(outcome));
@@ -284,31 +317,31 @@ Opened openDatabase(const char* name, bool onDisk) {
     return opened;
 }
 
-// ---- file modes ----
+// ---- the files ----
 
-/// Takes group and other access away from a regular file that has any. A file we may not
-/// change (not ours) is left as it is; nothing is logged, so a damaged file still gives one line.
-void tightenMode(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-        ::chmod(file.c_str(), info.st_mode & 0700);
+std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path companion = file;
+    companion += suffix;
+    return companion;
 }
 
-/// The database and its companions are owner-only. A missing file is created empty with 0600
-/// (SQLite reads an empty file as an empty database and gives -wal and -shm the database
-/// file's mode); an existing one loses group and other access.
-void ownerOnly(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    tightenMode(file);
+/// The first of the database and its companions that the game must not open, with why; empty
+/// when all are usable. Usable ones that were looser than owner-only are made owner-only.
+std::string refusedFile(const std::filesystem::path& file) {
+    if (std::string why = checkDataFile(file); !why.empty()) return file.string() + " " + why;
     for (const char* suffix : kCompanions) {
-        std::filesystem::path companion = file;
-        companion += suffix;
-        tightenMode(companion);
+        const auto companion = withSuffix(file, suffix);
+        if (std::string why = checkDataFile(companion); !why.empty())
+            return companion.string() + " " + why;
     }
+    return {};
+}
+
+/// A missing database is created empty and owner-only, never through a link. SQLite reads an
+/// empty file as an empty database and gives its -wal and -shm the database file's mode.
+void createOwnerOnly(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
 }
 
 // ---- moving a damaged file aside ----
@@ -346,7 +379,7 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
     std::filesystem::rename(file, target, ec);
     if (ec) return {{}, ec.message()};
     // The copy holds the player's progress as it was: owner-only like the database.
-    tightenMode(target);
+    checkDataFile(target);
     for (const char* suffix : kCompanions) {
         std::filesystem::path from = file;
         from += suffix;
@@ -355,7 +388,7 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
         to += suffix;
         std::filesystem::rename(from, to, ec);
         if (ec) return {{}, from.string() + ": " + ec.message()};
-        tightenMode(to);
+        checkDataFile(to);
     }
     return {target, {}};
 }
@@ -394,6 +427,13 @@ SettingsStore::~SettingsStore() {
 }
 
 void SettingsStore::close() {
+    if (failedWrites_ > 0)
+        log_.error("settings: " + std::to_string(failedWrites_) + " writes of " +
+                   std::to_string(failedKeys_.size()) + " keys could not reach " + file_.string() +
+                   "; their values were kept for that run only");
+    failedWrites_ = 0;
+    failedKeys_.clear();
+    wrongTypeKeys_.clear();
     sqlite3_finalize(upsert_);
     upsert_ = nullptr;
     sqlite3_close(db_);
@@ -402,7 +442,7 @@ void SettingsStore::close() {
 
 bool SettingsStore::tryOpen(const std::string& name, bool onDisk, std::string& reason,
                             bool& damaged) {
-    Opened opened = openDatabase(name.c_str(), onDisk);
+    Opened opened = openDatabase(name, onDisk, Access::ReadWrite);
     if (opened.outcome.result != OpenResult::Ok) {
         reason = opened.outcome.reason;
         damaged = opened.outcome.result == OpenResult::Damaged;
@@ -410,25 +450,78 @@ bool SettingsStore::tryOpen(const std::string& name, bool onDisk, std::string& r
     }
     db_ = opened.db;
     upsert_ = opened.upsert;
-    for (auto& row : opened.rows) values_.emplace(std::move(row.key), std::move(row.value));
-    for (const auto& why : opened.skipped)
-        log_.error("settings: skipped a row of " + name + ": " + why + "; left in the file as is");
+    keep(opened.rows, opened.skipped, name);
     return true;
+}
+
+void SettingsStore::keep(std::vector<SettingEntry>& rows, const std::vector<std::string>& skipped,
+                         const std::string& name) {
+    for (auto& row : rows) values_.emplace(std::move(row.key), std::move(row.value));
+    for (const auto& why : skipped)
+        log_.error("settings: skipped a row of " + name + ": " + why + "; left in the file as is");
+}
+
+bool SettingsStore::readOnly(std::string& reason) {
+    Opened opened = openDatabase(file_.string(), true, Access::ReadOnly);
+    if (opened.outcome.result != OpenResult::Ok) {
+        reason = opened.outcome.reason;
+        return false;
+    }
+    keep(opened.rows, opened.skipped, file_.string());
+    return true;
+}
+
+/// Absolute, with the folder's own links resolved: only the file itself must not be a link.
+/// Absolute also keeps a name like "file:..." or ":memory:" from being taken for anything else.
+std::filesystem::path SettingsStore::place(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) return file;
+    const auto folder = std::filesystem::canonical(absolute.parent_path(), ec);
+    return ec ? absolute : folder / absolute.filename();
+}
+
+bool SettingsStore::openReadOnly(const std::filesystem::path& file) {
+    close();
+    values_.clear();
+    file_ = place(file);
+    if (const std::string refused = refusedFile(file_); !refused.empty()) {
+        log_.error("settings: " + quoteText(refused, 4096) + "; left as it is");
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return true;  // nothing stored yet
+    std::string reason;
+    if (readOnly(reason)) return true;
+    log_.error("settings: cannot read database " + file_.string() + " (" + reason + ")");
+    return false;
 }
 
 bool SettingsStore::open(const std::filesystem::path& file) {
     close();
     values_.clear();
     std::error_code ec;
-    // Absolute, so a name like "file:..." or ":memory:" is never taken for anything but a file.
-    file_ = std::filesystem::absolute(file, ec);
-    if (ec) file_ = file;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    ownerOnly(file_);
+    std::filesystem::create_directories(std::filesystem::absolute(file, ec).parent_path(), ec);
+    file_ = place(file);
+    if (const std::string refused = refusedFile(file_); !refused.empty()) {
+        log_.error("settings: " + quoteText(refused, 4096) +
+                   "; left as it is, keeping settings in memory only");
+        return false;
+    }
+    createOwnerOnly(file_);
 
     std::string reason;
     bool damaged = false;
-    if (!tryOpen(file_.string(), true, reason, damaged) && damaged) {
+    if (!tryOpen(file_.string(), true, reason, damaged) && !damaged) {
+        // Not writable (a read-only file, a full disk): the player still sees what is stored.
+        std::string readReason;
+        if (readOnly(readReason)) {
+            log_.error("settings: cannot write database " + file_.string() + " (" + reason +
+                       "); using what it holds and keeping this run's changes in memory only");
+            return false;
+        }
+    }
+    if (!db_ && damaged) {
         const auto [movedTo, moveError] = moveAside(file_);
         if (!moveError.empty()) {
             log_.error("settings: database " + file_.string() + " is damaged (" + reason +
@@ -438,7 +531,7 @@ bool SettingsStore::open(const std::filesystem::path& file) {
         }
         log_.error("settings: database " + file_.string() + " is damaged (" + reason +
                    "); moved it to " + movedTo.string() + " and starting on defaults");
-        ownerOnly(file_);
+        createOwnerOnly(file_);
         tryOpen(file_.string(), true, reason, damaged);
     }
     if (!db_) {
@@ -463,9 +556,13 @@ const SettingValue* SettingsStore::find(std::string_view key, SettingType wanted
     const auto it = values_.find(key);
     if (it == values_.end()) return nullptr;
     if (it->second.index() == static_cast<std::size_t>(wanted)) return &it->second;
+    // Once per key and run: a reader asks every frame.
+    if (wrongTypeKeys_.contains(key)) return nullptr;
+    wrongTypeKeys_.emplace(key);
     log_.error("settings: key " + inQuotes(key) + " holds " +
                std::string(settingTypeName(static_cast<SettingType>(it->second.index()))) +
-               " but was read as " + std::string(settingTypeName(wanted)) + "; using the default");
+               " but was read as " + std::string(settingTypeName(wanted)) +
+               "; using the default, and the next write of it stores the right type");
     return nullptr;
 }
 
@@ -537,9 +634,16 @@ void SettingsStore::write(std::string_view key, SettingValue value) {
             }
         }
         if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-        if (rc != SQLITE_DONE)
-            log_.error("settings: could not write key " + inQuotes(key) + " to " + file_.string() +
-                       " (" + sqlite3_errmsg(db_) + "); the value is kept for this run only");
+        if (rc != SQLITE_DONE) {
+            // One line per key (a full disk fails every write); close() gives the count.
+            ++failedWrites_;
+            if (!failedKeys_.contains(storedKey)) {
+                failedKeys_.emplace(storedKey);
+                log_.error("settings: could not write key " + inQuotes(key) + " to " +
+                           file_.string() + " (" + sqlite3_errmsg(db_) +
+                           "); the value is kept for this run only");
+            }
+        }
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -47,10 +48,17 @@ public:
 
     /// Opens or creates the database file (and its folder) and loads every readable row.
     /// The file and its -wal and -shm are owner-only (0600): created so, or made so when an
-    /// existing one allows group or other access.
+    /// existing one allows group or other access. None is opened through a link: a link, or
+    /// anything but a regular file of this user with one name, is left as it is (one line)
+    /// and settings stay in memory only. A database the game cannot write (read-only, a full
+    /// disk) is read and left as it is: its values are used, the run's changes stay in memory.
     /// A damaged file is moved aside to "<file>.damaged-<YYYYmmdd-HHMMSS>" and a fresh one
-    /// started. Returns false only if the store had to fall back to memory only.
+    /// started. Returns false if the store had to fall back to memory only.
     bool open(const std::filesystem::path& file);
+    /// Loads every readable row and never writes: nothing is created, moved or changed, and a
+    /// game running on the file meanwhile is not disturbed. A missing file is an empty store.
+    /// On failure logs one line and returns false.
+    bool openReadOnly(const std::filesystem::path& file);
     /// A private in-memory database: the same write path, nothing on disk. For tests.
     void openInMemory();
 
@@ -59,7 +67,8 @@ public:
     void setFloat(std::string_view key, float value);
     void setString(std::string_view key, std::string_view value);
 
-    /// An absent key gives the default; a key of another type gives the default and logs.
+    /// An absent key gives the default; a key of another type gives the default and logs, once
+    /// per key until the store is opened again (the next write of the key replaces its type).
     std::int32_t getInt(std::string_view key, std::int32_t def = 0) const;
     float getFloat(std::string_view key, float def = 0.0f) const;
     std::string getString(std::string_view key, std::string_view def = {}) const;
@@ -90,13 +99,23 @@ private:
     using Map = std::unordered_map<std::string, SettingValue, KeyHash, std::equal_to<>>;
 
     void close();
+    static std::filesystem::path place(const std::filesystem::path& file);
+    void keep(std::vector<SettingEntry>& rows, const std::vector<std::string>& skipped,
+              const std::string& name);
+    /// Loads file_ through a read-only connection that is closed again.
+    bool readOnly(std::string& reason);
     /// On failure `reason` says why and `damaged` whether the file itself is bad.
     bool tryOpen(const std::string& name, bool onDisk, std::string& reason, bool& damaged);
     void write(std::string_view key, SettingValue value);
     const SettingValue* find(std::string_view key, SettingType wanted) const;
 
     Log& log_;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
     Map values_;
+    mutable KeySet wrongTypeKeys_;  // reported once each
+    KeySet failedKeys_;             // writes that did not reach the file, reported once each
+    std::size_t failedWrites_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::filesystem::path file_;

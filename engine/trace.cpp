@@ -90,6 +90,7 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path, std::string* error) {
     close();
+    writeError_.clear();
     if (path == "-") {
         file_ = stdout;
         ownsFile_ = false;
@@ -106,16 +107,26 @@ bool Trace::open(const std::string& path, std::string* error) {
 
 void Trace::close() {
     std::lock_guard lock(mutex_);
-    if (file_ && ownsFile_) std::fclose(file_);
-    if (file_ && !ownsFile_) std::fflush(file_);
+    if (!file_) return;
+    errno = 0;
+    const bool ok = ownsFile_ ? std::fclose(file_) == 0 : std::fflush(file_) == 0;
+    if (!ok && writeError_.empty()) writeError_ = std::strerror(errno ? errno : EIO);
     file_ = nullptr;
 }
 
 void Trace::writeLine(const std::string& line) {
     std::lock_guard lock(mutex_);
-    if (!file_) return;
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    if (!file_ || !writeError_.empty()) return;
+    errno = 0;
+    // A line that does not reach the file ends the trace there: one whole line short is
+    // better than lines with gaps between them.
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+        writeError_ = std::strerror(errno ? errno : EIO);
+}
+
+std::string Trace::writeError() const {
+    std::lock_guard lock(mutex_);
+    return writeError_;
 }
 
 std::string Trace::quote(std::string_view text) {

@@ -51,6 +51,9 @@ public:
     bool open(const std::string& path, std::string* error = nullptr);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    /// Why a line could not be written (a full disk, a closed pipe), after which no more are;
+    /// empty while every line so far has reached the file.
+    std::string writeError() const;
     void attach(const Time* time) { time_ = time; }
 
     TraceEvent event(std::string_view kind) { return TraceEvent(isOpen() ? this : nullptr, kind); }
@@ -62,7 +65,8 @@ private:
     friend class TraceEvent;
     void writeLine(const std::string& line);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::string writeError_;
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     const Time* time_ = nullptr;

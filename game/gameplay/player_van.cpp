@@ -9,6 +9,7 @@
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
+#include "game/rewards/coins.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
 
@@ -96,7 +97,7 @@ void Player_van::finish(vr::BoxVolume& zone) {
     zone.setEnabled(false);
     Van_manager::Instance->Complete();
     auto& store = engine().settings();
-    store.setInt("coins", store.getInt("coins") + kFinishPay);
+    addCoins(store, kFinishPay);
     store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels), 1);
 }
 

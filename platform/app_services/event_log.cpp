@@ -10,7 +10,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "engine/data_dir.hpp"
 #include "engine/log.hpp"
+#include "engine/text_escape.hpp"
 
 namespace vr::appservices {
 namespace {
@@ -59,28 +61,57 @@ std::string eventLine(const AnalyticsEvent& event) {
     return text;
 }
 
-bool EventLogFile::open(const std::filesystem::path& folder) {
+bool EventLogFile::open(const std::filesystem::path& folder, std::uint64_t maxBytes) {
     close();
     path_ = folder / kFileName;
-    // O_NONBLOCK keeps a FIFO planted under the name from hanging the game; it is refused below.
-    int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    maxBytes_ = maxBytes;
+    if (!openFile()) return false;
+    if (size_ >= maxBytes_)
+        rotate();
+    else if (size_ > 0)
+        finishLastLine();
+    return isOpen();
+}
+
+bool EventLogFile::openFile() {
+    const auto refuse = [&](const std::string& why) {
+        log_.error("analytics: " + quoteText(path_.string(), 4096) + " " + why +
+                   "; left as it is, events go to the trace only");
+        return false;
+    };
+    if (std::string why = checkDataFile(path_); !why.empty()) return refuse(why);
+    // Never through a link, and O_NONBLOCK keeps a FIFO planted meanwhile from hanging the game.
+    int fd = ::open(path_.c_str(),
+                    O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY,
+                    0600);
     if (fd < 0) {
+        if (errno == ELOOP) return refuse("is a symbolic link");
         log_.error("analytics: cannot open " + path_.string() +
                    " for appending: " + std::strerror(errno) + "; events go to the trace only");
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        info.st_nlink != 1) {
         ::close(fd);
-        log_.error("analytics: " + path_.string() +
-                   " is not a regular file; events go to the trace only");
-        return false;
+        return refuse("is not a regular file of this user with one name");
     }
-    // It holds the player's play history: owner-only, even if an older run left it looser.
-    if ((info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
     fd_ = fd;
-    if (info.st_size > 0) finishLastLine();
+    size_ = static_cast<std::uint64_t>(info.st_size);
     return true;
+}
+
+void EventLogFile::rotate() {
+    close();
+    std::filesystem::path older = path_;
+    older += ".1";
+    // rename replaces the name, never what a link there points to.
+    if (::rename(path_.c_str(), older.c_str()) != 0) {
+        log_.error("analytics: cannot move " + path_.string() + " to " + older.string() + ": " +
+                   std::strerror(errno) + "; later events go to the trace only");
+        return;
+    }
+    openFile();
 }
 
 void EventLogFile::finishLastLine() {
@@ -101,6 +132,7 @@ void EventLogFile::finishLastLine() {
     const bool ours = newline != std::string::npos || size <= kMaxTornLine;
     // The fragment is only the start of an event that was being written when the run died.
     if (!whole && ours && ::ftruncate(fd_, fragmentStart) == 0) {
+        size_ = static_cast<std::uint64_t>(fragmentStart);
         log_.info("analytics: trimmed an unfinished last line (" + std::to_string(fragment.size()) +
                   " bytes) from " + path_.string());
         return;
@@ -108,7 +140,7 @@ void EventLogFile::finishLastLine() {
     if (!whole)
         log_.error("analytics: the last line of " + path_.string() +
                    " is unfinished and was left as it is; new events start on a fresh line");
-    append("\n");
+    write("\n");
 }
 
 void EventLogFile::close() {
@@ -117,6 +149,12 @@ void EventLogFile::close() {
 }
 
 void EventLogFile::append(std::string_view line) {
+    if (fd_ < 0) return;
+    if (size_ > 0 && size_ + line.size() > maxBytes_) rotate();
+    write(line);
+}
+
+void EventLogFile::write(std::string_view line) {
     if (fd_ < 0) return;
     // A regular file takes the whole line in one call; the loop only covers a short write on a
     // nearly full disk or an interrupted call.
@@ -131,6 +169,7 @@ void EventLogFile::append(std::string_view line) {
             return;
         }
         line.remove_prefix(static_cast<std::size_t>(n));
+        size_ += static_cast<std::uint64_t>(n);
     }
 }
 

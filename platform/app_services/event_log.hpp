@@ -45,16 +45,21 @@ std::string eventLine(const AnalyticsEvent& event);
 class EventLogFile {
 public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
+    /// Past this the file becomes analytics.jsonl.1 (replacing the one before) and a fresh one
+    /// starts, so the two never hold much more than twice this.
+    static constexpr std::uint64_t kMaxBytes = 1 << 20;
 
     explicit EventLogFile(Log& log) : log_(log) {}
     ~EventLogFile() { close(); }
     EventLogFile(const EventLogFile&) = delete;
     EventLogFile& operator=(const EventLogFile&) = delete;
 
-    /// Opens folder/analytics.jsonl for appending, created owner-only (0600); an existing file
-    /// loses any group and other access and keeps its contents, except that an unfinished last line left by a killed run
-    /// is trimmed (one log line says so). On failure logs one error line and stays closed.
-    bool open(const std::filesystem::path& folder);
+    /// Opens folder/analytics.jsonl for appending, created owner-only (0600) and never through
+    /// a link. An existing file must be a regular file of this user with one name, else it is
+    /// left as it is; it loses any group and other access and keeps its contents, except that
+    /// an unfinished last line left by a killed run is trimmed (one log line says so). On
+    /// failure logs one error line and stays closed.
+    bool open(const std::filesystem::path& folder, std::uint64_t maxBytes = kMaxBytes);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     const std::filesystem::path& path() const { return path_; }
@@ -64,11 +69,16 @@ public:
     void append(std::string_view line);
 
 private:
+    bool openFile();
     void finishLastLine();
+    void rotate();
+    void write(std::string_view line);
 
     Log& log_;
     std::filesystem::path path_;
     int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t maxBytes_ = kMaxBytes;
 };
 
 }  // namespace vr::appservices
