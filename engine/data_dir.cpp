@@ -100,15 +100,16 @@ std::optional<fs::path> resolveDataDir(const std::optional<fs::path>& override, 
     return dir;
 }
 
-std::string checkDataFile(const fs::path& file) {
+DataFileCheck checkDataFile(const fs::path& file) {
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0)
-        return errno == ENOENT ? std::string() : std::string("cannot be examined: ") +
-                                                     std::strerror(errno);
-    if (S_ISLNK(info.st_mode)) return "is a symbolic link";
-    if (!S_ISREG(info.st_mode)) return "is not a regular file";
-    if (info.st_uid != ::geteuid()) return "belongs to another user";
-    if (info.st_nlink != 1) return "has another hard link";
+    if (::lstat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return {std::string("cannot be examined: ") + std::strerror(errno)};
+    }
+    if (S_ISLNK(info.st_mode)) return {"is a symbolic link"};
+    if (!S_ISREG(info.st_mode)) return {"is not a regular file"};
+    if (info.st_uid != ::geteuid()) return {"belongs to another user", true};
+    if (info.st_nlink != 1) return {"has another hard link", true};
     if ((info.st_mode & 077) == 0) return {};
     // Opened without following, and checked to be the file just judged, before its mode changes.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -18,11 +18,18 @@ class Log;
 std::optional<std::filesystem::path> resolveDataDir(
     const std::optional<std::filesystem::path>& override, Log& log);
 
-/// Judges a name in the data folder without following it. A missing file and a regular file of
-/// this user with no other hard link are usable (an empty answer); the latter loses any group
-/// and other access. Anything else is left as it is and the answer says what it is ("is a
-/// symbolic link", "is not a regular file", "belongs to another user", "has another hard link").
-std::string checkDataFile(const std::filesystem::path& file);
+/// What the game may do with a name in the data folder, judged without following it.
+struct DataFileCheck {
+    /// Empty when the file may be used fully: missing, or a regular file of this user with no
+    /// other hard link (which loses any group and other access). Otherwise what it is ("is a
+    /// symbolic link", "is not a regular file", "belongs to another user", "has another hard
+    /// link"); such a file is left as it is.
+    std::string why;
+    /// A regular file the game may read but must not write, change or append to.
+    bool readable = false;
+    bool usable() const { return why.empty(); }
+};
+DataFileCheck checkDataFile(const std::filesystem::path& file);
 
 /// One game per data folder: an exclusive lock on the folder itself, held while this lives.
 /// The kernel drops it when the process ends, however it ends, so a killed game never leaves

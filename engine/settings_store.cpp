@@ -325,16 +325,19 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const char* 
     return companion;
 }
 
-/// The first of the database and its companions that the game must not open, with why; empty
-/// when all are usable. Usable ones that were looser than owner-only are made owner-only.
-std::string refusedFile(const std::filesystem::path& file) {
-    if (std::string why = checkDataFile(file); !why.empty()) return file.string() + " " + why;
+/// The first of the database and its companions that the game must not write, with why
+/// (naming it); empty when all are usable. `readable` says whether the database may still be
+/// read. Usable ones that were looser than owner-only are made owner-only.
+std::string refusedFile(const std::filesystem::path& file, bool& readable) {
+    readable = false;
     for (const char* suffix : kCompanions) {
         const auto companion = withSuffix(file, suffix);
-        if (std::string why = checkDataFile(companion); !why.empty())
-            return companion.string() + " " + why;
+        if (const auto check = checkDataFile(companion); !check.usable())
+            return escapeText(companion.string()) + " " + check.why;
     }
-    return {};
+    const auto check = checkDataFile(file);
+    readable = check.readable;
+    return check.usable() ? std::string() : escapeText(file.string()) + " " + check.why;
 }
 
 /// A missing database is created empty and owner-only, never through a link. SQLite reads an
@@ -379,7 +382,7 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
     std::filesystem::rename(file, target, ec);
     if (ec) return {{}, ec.message()};
     // The copy holds the player's progress as it was: owner-only like the database.
-    checkDataFile(target);
+    checkDataFile(target);  // owner-only
     for (const char* suffix : kCompanions) {
         std::filesystem::path from = file;
         from += suffix;
@@ -388,7 +391,7 @@ std::pair<std::filesystem::path, std::string> moveAside(const std::filesystem::p
         to += suffix;
         std::filesystem::rename(from, to, ec);
         if (ec) return {{}, from.string() + ": " + ec.message()};
-        checkDataFile(to);
+        checkDataFile(to);  // owner-only
     }
     return {target, {}};
 }
@@ -485,8 +488,9 @@ bool SettingsStore::openReadOnly(const std::filesystem::path& file) {
     close();
     values_.clear();
     file_ = place(file);
-    if (const std::string refused = refusedFile(file_); !refused.empty()) {
-        log_.error("settings: " + quoteText(refused, 4096) + "; left as it is");
+    bool readable = false;
+    if (const std::string refused = refusedFile(file_, readable); !refused.empty() && !readable) {
+        log_.error("settings: " + refused + "; left as it is");
         return false;
     }
     std::error_code ec;
@@ -503,9 +507,17 @@ bool SettingsStore::open(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::absolute(file, ec).parent_path(), ec);
     file_ = place(file);
-    if (const std::string refused = refusedFile(file_); !refused.empty()) {
-        log_.error("settings: " + quoteText(refused, 4096) +
-                   "; left as it is, keeping settings in memory only");
+    bool readable = false;
+    if (const std::string refused = refusedFile(file_, readable); !refused.empty()) {
+        std::string reason;
+        if (readable && readOnly(reason)) {
+            log_.error("settings: " + refused +
+                       "; read-only: using what it holds, left as it is, and keeping this run's "
+                       "changes in memory only");
+            return false;
+        }
+        log_.error("settings: " + refused + "; left as it is" +
+                   (reason.empty() ? "" : " (" + reason + ")") + ", keeping settings in memory only");
         return false;
     }
     createOwnerOnly(file_);

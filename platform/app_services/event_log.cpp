@@ -75,11 +75,11 @@ bool EventLogFile::open(const std::filesystem::path& folder, std::uint64_t maxBy
 
 bool EventLogFile::openFile() {
     const auto refuse = [&](const std::string& why) {
-        log_.error("analytics: " + quoteText(path_.string(), 4096) + " " + why +
+        log_.error("analytics: " + escapeText(path_.string()) + " " + why +
                    "; left as it is, events go to the trace only");
         return false;
     };
-    if (std::string why = checkDataFile(path_); !why.empty()) return refuse(why);
+    if (const auto check = checkDataFile(path_); !check.usable()) return refuse(check.why);
     // Never through a link, and O_NONBLOCK keeps a FIFO planted meanwhile from hanging the game.
     int fd = ::open(path_.c_str(),
                     O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY,

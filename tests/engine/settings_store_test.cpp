@@ -199,8 +199,9 @@ TEST_F(SettingsStoreTest, ReadingWithAnotherTypeGivesTheDefaultAndLogsOnce) {
     SettingsStore store(log_);
     store.openInMemory();
     for (const auto& [written, read] : cases) {
-        const std::string key = "key_" + std::string(settingTypeName(written));
-        SCOPED_TRACE(key + " read as " + std::string(settingTypeName(read)));
+        const std::string key = "key_" + std::string(settingTypeName(written)) + "_as_" +
+                                std::string(settingTypeName(read));
+        SCOPED_TRACE(key);
         if (written == SettingType::Int) store.setInt(key, 5);
         if (written == SettingType::Float) store.setFloat(key, 5.5f);
         if (written == SettingType::String) store.setString(key, "five");
@@ -214,14 +215,17 @@ TEST_F(SettingsStoreTest, ReadingWithAnotherTypeGivesTheDefaultAndLogsOnce) {
             EXPECT_EQ(store.getString(key, "dflt"), "dflt");
             EXPECT_EQ(store.findString(key), nullptr);
         }
-        const std::size_t reads = read == SettingType::String ? 2 : 1;
-        ASSERT_EQ(capture.lines.size(), reads);
+        // Once per key, however often it is read.
+        ASSERT_EQ(capture.lines.size(), 1u);
         const auto& [level, text] = capture.lines.front();
         EXPECT_EQ(level, LogLevel::Error);
         EXPECT_NE(text.find("'" + key + "'"), std::string::npos) << text;
         EXPECT_NE(text.find(settingTypeName(written)), std::string::npos) << text;
         EXPECT_NE(text.find(settingTypeName(read)), std::string::npos) << text;
         EXPECT_TRUE(store.hasKey(key));
+        // A reader that asks every frame gives no more lines.
+        for (int frame = 0; frame < 100; ++frame) store.getInt(key), store.getString(key);
+        EXPECT_EQ(capture.lines.size(), 1u);
     }
 }
 

@@ -384,7 +384,7 @@ TEST_F(ServicesTest, EventLogThatCannotOpenIsOneErrorLineAndEventsAreStillTraced
         const char* fragment;
     } cases[] = {
         {dir.path / "missing", "No such file or directory"},
-        {dir.path / "taken", "Is a directory"},
+        {dir.path / "taken", "is not a regular file"},
     };
     const fs::path tracePath = dir.path / "trace.jsonl";
     ASSERT_TRUE(engine.trace().open(tracePath.string()));
