@@ -23,6 +23,7 @@
 #include "app/report.hpp"
 #include "app/script.hpp"
 #include "desktop/desktop.hpp"
+#include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
 
 namespace app {
@@ -187,6 +188,9 @@ int runGame(const Options& options, const RunHooks& hooks) {
     services.openEventLog(*dataDir);
     if (adsConfig) engine.world<vr::ads::AdsSandbox>().configure(std::move(*adsConfig));
 
+    auto& launch = engine.world<scenes::LaunchOptions>();
+    launch.ads = !options.adsOff;
+    launch.adTestPanel = launch.adTestPanel || options.adsTestPanel;
     scenes::registerAll(engine);
     engine.loadScene(scenes::kStartScene);
     if (hooks.onStart) hooks.onStart(engine);

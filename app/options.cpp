@@ -75,6 +75,8 @@ Options:
   --analytics-status STATUS
                      outcome of the app-services dependency check (default available)
   --ads-config FILE  sandbox ad network behaviour (fill, latency, errors, consent), JSON
+  --ads MODE         sandbox (default): the sandbox ad network; off: no advertising at all
+  --ads-test-panel   the ad test panel in the main menu (always there in a debug build)
   --autoplay         a built-in pilot plays every mission from the menu on, then quits;
                      exit status 1 if a level could not be finished
   --autoplay-watch-intro
@@ -160,6 +162,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.autoplay = o.autoplayRewards = true;
             continue;
         }
+        if (arg == "--ads-test-panel") {
+            o.adsTestPanel = true;
+            continue;
+        }
         if (arg == "--report") {
             o.report = true;
             continue;
@@ -167,7 +173,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
                                               "--clock",    "--trace",     "--script",
-                                              "--analytics-status", "--ads-config", "--level",
+                                              "--analytics-status", "--ads-config", "--ads", "--level",
                                               "--window", "--screenshot", "--record"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
@@ -219,6 +225,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--ads-config") {
             if (value.empty()) return bad("a JSON file");
             o.adsConfigPath = value;
+        } else if (arg == "--ads") {
+            if (value != "off" && value != "sandbox") return bad("off or sandbox");
+            o.adsOff = value == "off";
         } else if (arg == "--window") {
             auto size = vr::desktop::parseWindowSize(value);
             if (!size) return bad("a size like 1280x720");

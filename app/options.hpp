@@ -34,6 +34,8 @@ struct Options {
     vr::appservices::DependencyStatus analyticsStatus = vr::appservices::DependencyStatus::Available;
     std::optional<std::string> adsConfigPath;
     std::optional<std::string> adsConfigText;  // the JSON a script's header carries
+    bool adsOff = false;        // --ads off: no ad facade or ad network manager at all
+    bool adsTestPanel = false;  // the ad test panel in the menu (a debug build has it anyway)
     std::optional<int> level;  // 0-based; straight to the gameplay scene, or the pilot's first
     bool autoplay = false;
     bool autoplayWatchIntro = false;

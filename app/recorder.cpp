@@ -40,6 +40,8 @@ void Recorder::writeHeader(const Options& o, const RecordedDevice& device,
     if (o.autoplayWatchIntro) line(formatOption("--autoplay-watch-intro"));
     if (o.autoplayRewards) line(formatOption("--autoplay-rewards"));
     if (o.autoplay && !o.autoplayWatchIntro && !o.autoplayRewards) line(formatOption("--autoplay"));
+    if (o.adsOff) line(formatOption("--ads", "off"));
+    if (o.adsTestPanel) line(formatOption("--ads-test-panel"));
     if (adsConfig) line("ads-config " + *adsConfig);
     if (settings.empty()) line("settings none");
     for (const auto& entry : settings) line(formatSetting(entry));

@@ -8,6 +8,20 @@
 
 namespace vr::desktop {
 
+Turn Turn::about(Vec2 pivot, float degrees) {
+    const float a = degrees * kDegToRad;
+    Turn t{std::cos(a), std::sin(a), {}};
+    const Vec2 turned = t.apply(pivot);
+    t.offset = {pivot.x - turned.x, pivot.y - turned.y};
+    return t;
+}
+
+Turn Turn::operator*(const Turn& inner) const {
+    Turn t{cos * inner.cos - sin * inner.sin, sin * inner.cos + cos * inner.sin, {}};
+    t.offset = apply(inner.offset);
+    return t;
+}
+
 Painter::Painter(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures) {}
 
 bool Painter::init(std::string& error) {
@@ -38,6 +52,7 @@ void Painter::begin(int width, int height) {
     drawCalls_ = 0;
     vertices_.clear();
     texture_ = 0;
+    turn_ = {};
     gl_.viewport(0, 0, width_, height_);
     gl_.disable(GL_DEPTH_TEST);
     gl_.disable(GL_CULL_FACE);
@@ -85,6 +100,9 @@ void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color
     if (texture != texture_) {
         flush();
         texture_ = texture;
+    }
+    if (!turn_.identity()) {
+        a = turn_.apply(a), b = turn_.apply(b), c = turn_.apply(c), d = turn_.apply(d);
     }
     // a top-left, b top-right, c bottom-right, d bottom-left
     const Vertex va{a.x, a.y, u0, v0, color.r, color.g, color.b, color.a};

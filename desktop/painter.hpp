@@ -15,6 +15,20 @@
 
 namespace vr::desktop {
 
+/// A turn of everything drawn about a point: p -> R(degrees) p + offset, y down, so a positive
+/// angle turns clockwise on screen.
+struct Turn {
+    float cos = 1, sin = 0;
+    Vec2 offset{};  // pixels
+
+    /// Turned by `degrees` about `pivot` (pixels).
+    static Turn about(Vec2 pivot, float degrees);
+    /// This turn after `inner`: (this * inner)(p) = this(inner(p)).
+    Turn operator*(const Turn& inner) const;
+    Vec2 apply(Vec2 p) const { return {cos * p.x - sin * p.y + offset.x, sin * p.x + cos * p.y + offset.y}; }
+    bool identity() const { return cos == 1 && sin == 0 && offset.x == 0 && offset.y == 0; }
+};
+
 /// Where a drawn block of text ended: the caret position after its last glyph.
 struct TextEnd {
     Vec2 caret{};       // pixels: left edge and top of the last line
@@ -39,6 +53,9 @@ public:
     void picture(const UiRect& r, const PictureRef& picture, UiColor color);
     /// A picture turned by `degrees` clockwise on screen about the rectangle's centre.
     void rotated(const UiRect& r, const PictureRef& picture, UiColor color, float degrees);
+    /// Everything drawn from now on is turned by `turn` (identity: drawn as given). The
+    /// returned TextEnd of lines() stays in unturned pixels.
+    void setTurn(const Turn& turn) { turn_ = turn; }
     /// A frame of `thickness` pixels inside the rectangle.
     void outline(const UiRect& r, float thickness, UiColor color);
 
@@ -71,6 +88,7 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<std::string> scratchLines_;
     GLuint texture_ = 0;
+    Turn turn_{};
     int width_ = 1, height_ = 1;
     int drawCalls_ = 0;
 };

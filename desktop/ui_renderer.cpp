@@ -32,6 +32,36 @@ float buttonTint(const SceneObject& o, const PointerLooks& looks) {
     return 1.0f;
 }
 
+/// An element's turn about z in degrees (clockwise on screen, y down); 0 when it has none.
+float zDegrees(const SceneObject& o) {
+    const Quat q = o.localRotation();
+    if (q.x == 0 && q.y == 0 && q.z == 0) return 0;
+    return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRadToDeg;
+}
+
+/// How an element is turned on screen: its own z rotation about its pivot, then each turned
+/// ancestor's about that ancestor's pivot, so children turn with their parent.
+Turn elementTurn(const SceneObject& o, const UiRect& rect) {
+    Turn turn{};
+    const UiRect* own = &rect;
+    UiRect ancestor;
+    for (const SceneObject* at = &o; at; at = at->parent()) {
+        const auto* rt = at->getComponent<RectTransform>();
+        if (!rt) continue;
+        if (const float degrees = zDegrees(*at); degrees != 0) {
+            if (!own) {
+                ancestor = rt->screenRect();
+                own = &ancestor;
+            }
+            const Vec2 pivot{own->x + own->width * rt->pivot.x, own->y + own->height * rt->pivot.y};
+            turn = Turn::about(pivot, degrees) * turn;
+        }
+        own = nullptr;
+        if (at->getComponent<Canvas>()) break;
+    }
+    return turn;
+}
+
 }  // namespace
 
 void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
@@ -43,6 +73,7 @@ void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
         const SceneObject& o = *el.object;
         const float scale = el.canvas->scaleFactor();
         const float tint = buttonTint(o, looks);
+        painter_.setTurn(elementTurn(o, el.screenRect));
         for (const auto& c : o.components()) {
             if (c->destroyed() || !c->enabled()) continue;
             Component* p = c.get();
@@ -61,6 +92,7 @@ void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
             }
         }
     }
+    painter_.setTurn({});
 }
 
 void UiRenderer::drawSlider(const Slider& slider, const UiRect& r, float scale) {

@@ -1,8 +1,10 @@
 // Draws the engine's UI: every element of the active canvases in draw order, at the screen
-// rectangles the UiSystem lays out. Images are their colour times their picture; texts are laid
-// out with the UiSystem's font metrics (the real font once the front end has set it); buttons
-// look lighter under the pointer, darker while pressed, and dim when not interactable; the
-// focused text field shows a caret; a slider fills its track up to its value and shows a handle.
+// rectangles the UiSystem lays out, turned by its z rotation about its pivot (a positive angle
+// turns clockwise on screen) and by every turned ancestor's, so a wheel's labels turn with it.
+// Images are their colour times their picture; texts are laid out with the UiSystem's font
+// metrics (the real font once the front end has set it); buttons look lighter under the
+// pointer, darker while pressed, and dim when not interactable; the focused text field shows a
+// caret; a slider fills its track up to its value and shows a handle.
 #pragma once
 
 #include <string>

@@ -4,7 +4,10 @@
 #include "engine/settings_store.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "game/shell/user_info.hpp"
+#include "platform/vehicle/control_mode.hpp"
 #include "scenes/ads_services.hpp"
+#include "scenes/choice_highlight.hpp"
+#include "scenes/launch_options.hpp"
 #include "scenes/options_panel.hpp"
 #include "scenes/rewards_panels.hpp"
 #include "scenes/scenes.hpp"
@@ -42,10 +45,19 @@ ProfileWidgets buildProfileBadge(vr::Engine& e, vr::SceneObject& canvas,
 void buildLevelChoice(vr::Engine& e, vr::SceneObject& modepnl, game::Menu_manager& menu) {
 
     label(e, modepnl, "modepnl_title", {340, 40, 600, 60}, "Choose your controls", 36);
-    button(e, modepnl, "Streing", {360, 110, 260, 70}, "Steering wheel", "Streing",
-           call(menu, &game::Menu_manager::Streing));
-    button(e, modepnl, "Buttons", {660, 110, 260, 70}, "Buttons", "Buttons",
-           call(menu, &game::Menu_manager::Buttons));
+    auto& wheel = button(e, modepnl, "Streing", {360, 110, 260, 70}, "Steering wheel", "Streing",
+                         call(menu, &game::Menu_manager::Streing));
+    auto& buttons = button(e, modepnl, "Buttons", {660, 110, 260, 70}, "Buttons", "Buttons",
+                           call(menu, &game::Menu_manager::Buttons));
+    // The mode in force is lit, whoever chose it (this panel, the options, a level's button).
+    auto& lit = modepnl.addComponent<ChoiceHighlight>();
+    lit.choices = {wheel.object().getComponent<vr::Image>()->ref<vr::Image>(),
+                   buttons.object().getComponent<vr::Image>()->ref<vr::Image>()};
+    lit.chosen = [] {
+        using vr::vehicle::ControlMode;
+        const ControlMode mode = vr::vehicle::ControlSettings::mobileControlMode();
+        return mode == ControlMode::SteeringWheel ? 0 : mode == ControlMode::TouchButtons ? 1 : -1;
+    };
 
     vr::SceneObject& lvlpnl = element(e, modepnl, "lvlpnl", {0, 210, 1280, 300});
     label(e, lvlpnl, "lvlpnl_title", {340, 0, 600, 50}, "Choose a level", 32);
@@ -114,6 +126,8 @@ void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info&
             info.selectedlogo, infoPanel);
     button(e, infoPanel, "Save_new", {540, 620, 200, 70}, "Next", "Save_new",
            call(info, &game::User_Info::Save_new));
+    // Every page has a way out: this one closes the profile, the flag page goes back to it.
+    panelButton(e, infoPanel, false, screen, {40, 620, 200, 70}, "Close");
 
     vr::SceneObject& flagpnl = filler(e, screen, "flagpnl");
     flagpnl.setActive(false);
@@ -125,6 +139,12 @@ void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info&
         flags0->setActive(false);
         info0->setActive(true);
     });
+    button(e, flagpnl, "open_InfoPanel", {40, 620, 200, 70}, "Back", "open_InfoPanel",
+           [info0, flags0] {
+               flags0->setActive(false);
+               info0->setActive(true);
+           },
+           kButtonDark);
     panelButton(e, homepnl, true, screen, {40, 600, 220, 70}, "Profile");
 
     info.InfoPanel = infoPanel.ref();
@@ -199,7 +219,8 @@ void buildMenu(vr::Engine& e) {
     buildProfileScreen(e, canvas, info, homepnl, badge);
     buildRewardPanels(e, canvas, homepnl);
 
-    buildAdTestPanel(e, canvas);
+    // For trying ads by hand; it can remove ads for nothing, so never in a player's menu.
+    if (e.world<LaunchOptions>().adTestPanel) buildAdTestPanel(e, canvas);
     panelButton(e, homepnl, true, buildOptionsPanel(e, canvas), {540, 600, 200, 70}, "Options");
 
     menu.homepnl = homepnl.ref();

@@ -19,6 +19,7 @@
 #include "engine/settings_store.hpp"
 #include "engine/sound_synth.hpp"
 #include "game/ads/ads_controller.hpp"
+#include "game/ads/reward_ready_check.hpp"
 #include "game/rewards/daily_reward.hpp"
 #include "game/rewards/spin_wheel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -188,6 +189,10 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
 
     constexpr float kWheel = 400;  // canvas units across
     vr::SceneObject& wheelObject = element(e, spinpnl, "Spin_wheel", {440, 110, kWheel, kWheel});
+    // The wheel turns about its centre.
+    auto* wheelRect = wheelObject.getComponent<vr::RectTransform>();
+    wheelRect->pivot = {0.5f, 0.5f};
+    wheelRect->anchoredPosition = {440 + kWheel / 2, 110 + kWheel / 2};
     wheelObject.addComponent<vr::Image>(makeWheelPicture(kSectors));
     auto& wheel = wheelObject.addComponent<game::Spin_wheel>();
     wheel.rotationRewardRanges.assign(kSectors.begin(), kSectors.end());
@@ -214,9 +219,16 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
                         call(wheel, &game::Spin_wheel::StartSpin));
     wheel.spinButton = spin.ref<vr::Button>();
 
-    auto& watch =
-        button(e, spinpnl, "WatchAD_btn", {780, 520, 300, 64}, "Watch ad: spin again",
-               "WatchadforSpin", call(wheel, &game::Spin_wheel::WatchadforSpin), kButtonDark);
+    // Offered only while a rewarded ad is ready: the gate keeps it inert and its ad badge hidden
+    // until then. The caption sits on the button itself, so it stays readable while locked.
+    vr::SceneObject& watchObject = element(e, spinpnl, "WatchAD_btn", {780, 520, 340, 64});
+    watchObject.addComponent<vr::Image>().color = kButtonDark;
+    auto& watch = watchObject.addComponent<vr::Button>();
+    watch.bindClick("WatchadforSpin", call(wheel, &game::Spin_wheel::WatchadforSpin));
+    watchObject.addComponent<vr::Text>("Watch ad: spin again").fontSize = 24;
+    auto& badge = image(e, watchObject, "WatchAD_badge", {8, 12, 40, 40}, kGold);
+    caption(e, badge.object(), "AD", 18).color = {0.1f, 0.1f, 0.1f, 1};
+    watchObject.addComponent<game::RewardReadyCheck>();
     vr::Ref<game::Spin_wheel> wheelRef = wheel.ref<game::Spin_wheel>();
     watch.bindClick("ShowRewardedAd_Admob", [wheelRef] {
         game::withAds([wheelRef](game::AdsController& ads) {

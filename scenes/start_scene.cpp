@@ -7,6 +7,7 @@
 #include "game/shell/scene_load.hpp"
 #include "scenes/ads_services.hpp"
 #include "scenes/alert_dialog.hpp"
+#include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
 
 namespace scenes {
@@ -19,7 +20,7 @@ void buildStart(vr::Engine& e) {
     plugins.addComponent<game::FireBaseInitializer>();
     plugins.addComponent<game::FirebaseAnalyticsHandler>();
     plugins.addComponent<game::FirebaseRemoteConfigHandler>();
-    buildAdsServices(e, plugins);
+    if (e.world<LaunchOptions>().ads) buildAdsServices(e, plugins);
     buildAlertDialog(e);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "game/world/traffic_behavior.hpp"
 #include "game/world/ui_drag_handler.hpp"
 #include "game/world/weather_setting.hpp"
+#include "scenes/choice_highlight.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes {
@@ -184,14 +186,24 @@ void buildWeatherStrip(vr::Engine& e, vr::SceneObject& host, game::WeatherSettin
     rt.sizeDelta = {kButtons * kW + (kButtons + 1) * kGap, kH + 2 * kGap};
     strip.addComponent<vr::Image>().color = {0, 0, 0, 0.35f};
     auto at = [&](int i) { return Box{kGap + i * (kW + kGap), kGap, kW, kH}; };
-    button(e, strip, "Day_Weather", at(0), "Day", "Day_Weather",
-           call(weather, &game::WeatherSetting::Day_Weather));
-    button(e, strip, "Rain_Weather", at(1), "Rain", "Rain_Weather",
-           call(weather, &game::WeatherSetting::Rain_Weather), kButtonDark);
-    button(e, strip, "Evining_Weather", at(2), "Evening", "Evining_Weather",
-           call(weather, &game::WeatherSetting::Evining_Weather));
+    auto& day = button(e, strip, "Day_Weather", at(0), "Day", "Day_Weather",
+                       call(weather, &game::WeatherSetting::Day_Weather));
+    auto& rain = button(e, strip, "Rain_Weather", at(1), "Rain", "Rain_Weather",
+                        call(weather, &game::WeatherSetting::Rain_Weather));
+    auto& evening = button(e, strip, "Evining_Weather", at(2), "Evening", "Evining_Weather",
+                           call(weather, &game::WeatherSetting::Evining_Weather));
     button(e, strip, "PlayRandomMusic", at(3), "Music", "PlayRandomMusic",
            call(music, &game::RandomSoundsScript::PlayRandomMusic), kButtonDark);
+    // Only the preset in use is lit; the start look is the day's.
+    auto active = std::make_shared<int>(0);
+    auto& lit = strip.addComponent<ChoiceHighlight>();
+    int index = 0;
+    for (vr::Button* b : {&day, &rain, &evening}) {
+        lit.choices.push_back(b->object().getComponent<vr::Image>()->ref<vr::Image>());
+        b->bindClick("weather_highlight", [active, index] { *active = index; });
+        ++index;
+    }
+    lit.chosen = [active] { return *active; };
 }
 
 // Traffic -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "game/rewards/daily_reward.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.hpp"
@@ -38,24 +39,23 @@ void setActiveAt(const std::vector<vr::Ref<vr::SceneObject>>& list, int index, b
     if (index >= 0 && static_cast<std::size_t>(index) < list.size()) list[index]->setActive(active);
 }
 
-// Two digits, with the sign in front when negative, as a "D2" number format writes it.
+// At least two digits.
 void appendD2(std::string& out, std::int64_t value) {
-    if (value < 0) out += '-';
-    const std::int64_t magnitude = value < 0 ? -value : value;
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
+    if (value < 10) out += '0';
+    out += std::to_string(value);
 }
 
 }  // namespace
 
 std::string DailyReward::countdownText(std::int64_t remainingSeconds) {
-    // Truncating division keeps every component's sign, days drop out of the hours.
+    // Whole hours, so a fresh day reads 24:00:00; a wait never lasts longer (see withinADay).
+    const std::int64_t left = std::max<std::int64_t>(remainingSeconds, 0);
     std::string text;
-    appendD2(text, remainingSeconds / 3600 % 24);
+    appendD2(text, left / 3600);
     text += ':';
-    appendD2(text, remainingSeconds / 60 % 60);
+    appendD2(text, left / 60 % 60);
     text += ':';
-    appendD2(text, remainingSeconds % 60);
+    appendD2(text, left % 60);
     return text;
 }
 
@@ -71,29 +71,48 @@ void DailyReward::onStart() {
 vr::Sequence DailyReward::CheckTimer() {
     vr::Engine& e = engine();
     auto& store = e.settings();
-    vr::LocalDateTime saved = withinADay(e, DateTimeExtension::GetSavedDate(e, "SavedDate"));
-    // Whole seconds on both sides, so "more than 0 minutes" is "more than 0 seconds".
-    std::int64_t remaining = saved.secondsSince(e.platform().localNow());
-    if (remaining > 0) {
-        txt_timer->setText("No Reward Yet!!");
-        for (auto& marker : buttons) marker->setActive(false);
-    } else {
-        txt_timer->setText("Claim Your Reward!!");
-        if (store.getInt("once") == 0) {
-            store.setInt("once", 1);
-            store.setFloat("Rewards", 1.0f);
-            rewards = store.getFloat("Rewardscore") + 1.0f;
-            store.setFloat("Rewardscore", rewards);
+    // A reward already waiting stays claimable whatever the clock says since (set back, say),
+    // so the status line and the claim buttons agree.
+    if (store.getFloat("Rewards") != 1.0f) {
+        vr::LocalDateTime saved = withinADay(e, DateTimeExtension::GetSavedDate(e, "SavedDate"));
+        // Whole seconds on both sides, so "more than 0 minutes" is "more than 0 seconds".
+        std::int64_t remaining = saved.secondsSince(e.platform().localNow());
+        if (remaining > 0) {
+            txt_timer->setText("No Reward Yet!!");
+            for (auto& marker : buttons) marker->setActive(false);
         }
-        // The range test first: a stored day number far out of range must not reach the cast.
-        if (rewards >= 1.0f && rewards < static_cast<float>(ClaimButton.size()) + 1.0f)
-            setActiveAt(ClaimButton, static_cast<int>(rewards) - 1, true);
+        while (remaining > 0) {
+            txt_timer1->setText(countdownText(remaining));
+            co_await vr::waitSeconds(1.0);
+            saved = withinADay(e, saved);
+            remaining = saved.secondsSince(e.platform().localNow());
+        }
     }
-    while (remaining > 0) {
-        saved = withinADay(e, saved);
-        remaining = saved.secondsSince(e.platform().localNow());
-        txt_timer1->setText(countdownText(remaining));
-        co_await vr::waitSeconds(1.0);
+    // The wait is over: the reward is claimable now, without leaving the menu.
+    txt_timer1->setText(countdownText(0));
+    txt_timer->setText("Claim Your Reward!!");
+    if (store.getInt("once") == 0) {
+        store.setInt("once", 1);
+        store.setFloat("Rewards", 1.0f);
+        rewards = store.getFloat("Rewardscore") + 1.0f;
+        store.setFloat("Rewardscore", rewards);
+    }
+    rewards = store.getFloat("Rewardscore");
+    // After day 7 (or a day number that names no day) a new week begins at day 1.
+    if (calendarDay(rewards) == 0) startNewWeek();
+    setActiveAt(ClaimButton, calendarDay(rewards) - 1, true);
+}
+
+void DailyReward::startNewWeek() {
+    auto& store = engine().settings();
+    engine().log().info("daily reward: day " + std::to_string(static_cast<double>(rewards)) +
+                        " is past the week; a new week begins at day 1");
+    rewards = 1.0f;
+    store.setFloat("Rewardscore", rewards);
+    for (std::size_t i = 0; i < kDayCoins.size(); ++i) {
+        const std::string key = "RewardClaimed" + std::to_string(i);
+        if (store.getInt(key) == 1) store.setInt(key, 0);
+        setActiveAt(loack, static_cast<int>(i), true);
     }
 }
 

@@ -1,8 +1,10 @@
 // The seven-day reward calendar of the main menu: day 1 pays 200 coins, day 7 pays 1400. A
 // reward becomes available 24 hours of real time after the last claim (at once on a first run),
 // across a daylight-saving change too; a saved date more than a day ahead (the clock was set
-// back) is brought back to a day from now. A missed day does not reset the calendar. While none
-// is available the panel counts down.
+// back) is brought back to a day from now. A missed day does not reset the calendar; after day 7
+// a new week begins at day 1. While none is available the panel counts down, and the reward
+// becomes claimable the moment the countdown ends. A reward once claimable stays so until it
+// is claimed, whatever the clock does meanwhile.
 #pragma once
 
 #include <array>
@@ -48,8 +50,8 @@ public:
     void Exit_rewardpnl();
     vr::Sequence NoInternet();
 
-    /// "HH:MM:SS" of a remaining time: the hours within the day (0 to 23), minutes and seconds,
-    /// each with the remaining time's sign, so one second late reads "00:00:-01".
+    /// "HH:MM:SS" of a remaining time in whole hours, minutes and seconds: a fresh day reads
+    /// "24:00:00"; a time already past reads "00:00:00".
     static std::string countdownText(std::int64_t remainingSeconds);
 
 protected:
@@ -58,6 +60,8 @@ protected:
 
 private:
     vr::Sequence Load_Ad();
+    /// Day 1 again, with every day of the calendar locked and unclaimed.
+    void startNewWeek();
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "game/ads/ads_controller.hpp"
 #include "game/shell/links.hpp"
 #include "game/shell/pictures.hpp"
+#include "platform/options/options_system.hpp"
 #include "platform/vehicle/control_mode.hpp"
 
 namespace game {
@@ -60,12 +61,15 @@ void Menu_manager::Play_van() {
     modepnl->setActive(true);
 }
 
+// The player's one stored choice of control mode, which the options panel shows too.
 void Menu_manager::Streing() {
-    vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::SteeringWheel);
+    engine().world<vr::options::OptionsSystem>().setControlMode(
+        vr::vehicle::ControlMode::SteeringWheel);
 }
 
 void Menu_manager::Buttons() {
-    vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
+    engine().world<vr::options::OptionsSystem>().setControlMode(
+        vr::vehicle::ControlMode::TouchButtons);
 }
 
 void Menu_manager::Select_vanlvl(int lvlno) {

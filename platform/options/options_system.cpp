@@ -71,6 +71,11 @@ void OptionsSystem::setControlMode(vehicle::ControlMode mode) {
     changed();
 }
 
+void OptionsSystem::lateFrame() {
+    const vehicle::ControlMode mode = vehicle::ControlSettings::mobileControlMode();
+    if (mode != options_.controlMode) setControlMode(mode);
+}
+
 bool OptionsSystem::bind(BindingKind kind, std::size_t slot, std::string_view name) {
     if (slot >= slotCount(kind)) {
         engine_.log().error("options: no binding slot " + std::to_string(slot));

@@ -38,8 +38,9 @@ public:
     void setEffectsVolume(float volume);
     void setFullscreen(bool on);
     void setVsync(bool on);
-    /// Sets the vehicle package's mode now and the one the next start begins with. The game's
-    /// own choices (menu, the gameplay's control button) change the mode for the session only.
+    /// Sets the vehicle package's mode now and the one the next start begins with. The mode is
+    /// one stored choice: a change made straight on the package (a level's control button) is
+    /// taken up and stored at the frame's end.
     void setControlMode(vehicle::ControlMode mode);
     void setPauseWhenUnfocused(bool on);
 
@@ -53,6 +54,8 @@ public:
     const std::optional<Capture>& capture() const { return capture_; }
     /// A key (or button) the player pressed: bound when a slot of that kind is waiting.
     bool offer(BindingKind kind, std::string_view name);
+
+    void lateFrame() override;
 
 private:
     void changed() { ++revision_; }

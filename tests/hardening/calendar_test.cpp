@@ -122,7 +122,7 @@ TEST_F(CalendarTest, AClockSetBackWhileTheMenuIsOpenBringsTheCountdownWithinADay
     step(120);  // 2 s of countdown
     const vr::LocalDateTime now = platform.localNow();
     EXPECT_EQ(settings.getString("SavedDate"), now.plusSeconds(kDay).cultureText());
-    EXPECT_EQ(text("txt_timer1"), "00:00:00");
+    EXPECT_EQ(text("txt_timer1"), "24:00:00");
     EXPECT_EQ(text("txt_timer"), "No Reward Yet!!");
 }
 

@@ -176,18 +176,40 @@ TEST_F(OptionsPanelTest, ABindingTakesTheNextKeyAndResetRestoresTheDefaults) {
     EXPECT_EQ(shown("opt_pad_south"), "a");
 }
 
-TEST_F(OptionsPanelTest, TheStoredModeIsWhereTheGameStartsAndItsOwnChoicesStillWin) {
-    settings.setInt(options::kControlModeKey, 2);
+// One stored choice of control mode, whoever makes it, shown the same in the mode panel and the
+// options panel.
+TEST_F(OptionsPanelTest, TheControlModeIsOneStoredChoiceShownTheSameEverywhere) {
+    settings.setInt(options::kControlModeKey, 0);
     ControlSettings::setMobileControlMode(ControlMode::TouchButtons);
     load("Van_menu");
-    EXPECT_EQ(ControlSettings::mobileControlMode(), ControlMode::SteeringWheel);
+    auto lit = [&](std::string_view name) {
+        return engine.findAny(name)->getComponent<Image>()->color.r > 0.5f;
+    };
     press("Play_van");
-    press("Buttons");  // the menu's own choice, for this session
+    EXPECT_FALSE(lit("Streing"));
+    EXPECT_TRUE(lit("Buttons"));
+    press("Streing");
+    EXPECT_EQ(ControlSettings::mobileControlMode(), ControlMode::SteeringWheel);
+    EXPECT_EQ(settings.getInt(options::kControlModeKey), 2);
+    EXPECT_TRUE(lit("Streing"));
+    EXPECT_FALSE(lit("Buttons"));
+    press("close_modepnl");
+    press("open_optionspnl");
+    EXPECT_EQ(shown("opt_control_mode"), "Controls: steering wheel");
+    press("opt_control_mode");  // the cycle goes on from the wheel
     EXPECT_EQ(ControlSettings::mobileControlMode(), ControlMode::TouchButtons);
+    EXPECT_EQ(settings.getInt(options::kControlModeKey), 0);
+
+    // A level's control button changes the package's mode; that is stored at the frame's end.
     load("Van-gameplay");
-    EXPECT_EQ(ControlSettings::mobileControlMode(), ControlMode::TouchButtons)
-        << "a scene load does not put the stored mode back";
-    EXPECT_EQ(settings.getInt(options::kControlModeKey), 2) << "the game's choice is not stored";
+    EXPECT_EQ(ControlSettings::mobileControlMode(), ControlMode::TouchButtons);
+    ControlSettings::setMobileControlMode(ControlMode::Tilt);
+    step();
+    EXPECT_EQ(settings.getInt(options::kControlModeKey), 1);
+    press("Game_Pause");
+    step(4 * 60 + 2);
+    press("open_optionspnl");
+    EXPECT_EQ(shown("opt_control_mode"), "Controls: tilt");
 }
 
 // The model ------------------------------------------------------------------------------------

@@ -10,8 +10,12 @@
 
 #include "engine/audio.hpp"
 #include "engine/ui.hpp"
+#include "game/ads/admob_manager.hpp"
+#include "game/ads/ads_controller.hpp"
 #include "game/rewards/daily_reward.hpp"
 #include "game/rewards/spin_wheel.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
+#include "scenes/ads_services.hpp"
 #include "scenes/rewards_panels.hpp"
 #include "scenes/ui_kit.hpp"
 #include "tests/engine/engine_fixture.hpp"
@@ -99,8 +103,7 @@ TEST_F(RewardsTest, FreshInstallClaimsDayOneAtOnceAndCountsDownADay) {
     EXPECT_EQ(settings.getString("SavedDate"), "3/11/2026 9:30:00 PM");
     EXPECT_EQ(text("txt_timer"), "No Reward Yet!!");
     EXPECT_FALSE(active("buttons0"));
-    // Exactly a day left: the day drops out of the hours.
-    EXPECT_EQ(text("txt_timer1"), "00:00:00");
+    EXPECT_EQ(text("txt_timer1"), "24:00:00") << "a whole day to go, not a day dropped";
     step(60);
     EXPECT_EQ(text("txt_timer1"), "23:59:59");
 }
@@ -142,7 +145,7 @@ struct CountdownCase {
 
 class CountdownTest : public RewardsTest, public ::testing::WithParamInterface<CountdownCase> {};
 
-TEST_P(CountdownTest, WaitingShowsHoursWithinTheDayMinutesAndSeconds) {
+TEST_P(CountdownTest, WaitingShowsHoursMinutesAndSeconds) {
     settings.setFloat("Rewardscore", 2);
     settings.setInt("once", 0);
     saveDateIn(GetParam().remaining);
@@ -155,33 +158,34 @@ TEST_P(CountdownTest, WaitingShowsHoursWithinTheDayMinutesAndSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remaining, CountdownTest,
-                         ::testing::Values(CountdownCase{kDay, "00:00:00"},
+                         ::testing::Values(CountdownCase{kDay, "24:00:00"},
                                            CountdownCase{kDay - 1, "23:59:59"},
                                            CountdownCase{3661, "01:01:01"},
                                            CountdownCase{59, "00:00:59"}));
 
-TEST_F(RewardsTest, CountdownStopsAtZeroAndTheRewardWaitsForTheNextStart) {
-    saveDateIn(1);
-    openMenu();
-    EXPECT_EQ(text("txt_timer1"), "00:00:01");
-    step(60);
-    EXPECT_EQ(text("txt_timer1"), "00:00:00");
-    step(180);
-    EXPECT_EQ(text("txt_timer"), "No Reward Yet!!");
-    EXPECT_FALSE(active("ClaimButton0"));
-    EXPECT_FALSE(settings.hasKey("Rewardscore"));
-
-    openMenu();
-    EXPECT_EQ(text("txt_timer"), "Claim Your Reward!!");
-    EXPECT_TRUE(active("ClaimButton0"));
-}
-
-TEST_F(RewardsTest, ASlowFrameShowsANegativeSecondsComponent) {
-    saveDateIn(1);
-    openMenu();
-    step(1, 2 * vr::kTicksPerSecond);
-    EXPECT_EQ(text("txt_timer1"), "00:00:-01");
-    EXPECT_EQ(DailyReward::countdownText(-(kDay + kHour + 61)), "-01:-01:-01");
+TEST_F(RewardsTest, TheRewardBecomesClaimableTheMomentTheCountdownEnds) {
+    // Frame by frame, and with one slow frame that overshoots the end.
+    for (vr::Ticks frame : {vr::kTicksPerSecond / 60, 3 * vr::kTicksPerSecond}) {
+        SCOPED_TRACE(frame);
+        settings.setFloat("Rewardscore", 2);
+        settings.setInt("once", 0);
+        settings.setFloat("Rewards", 0);
+        settings.setString("SavedDate", engine.platform().localNow().plusSeconds(1).cultureText());
+        openMenu();
+        EXPECT_EQ(text("txt_timer1"), "00:00:01");
+        EXPECT_EQ(text("txt_timer"), "No Reward Yet!!");
+        obj("rewardpnl").setActive(true);
+        EXPECT_NE(press("ClaimReward"), PressResult::Clicked);
+        step(static_cast<int>(2 * vr::kTicksPerSecond / frame) + 1, frame);
+        EXPECT_EQ(text("txt_timer1"), "00:00:00") << "never below zero";
+        EXPECT_EQ(text("txt_timer"), "Claim Your Reward!!");
+        EXPECT_EQ(settings.getFloat("Rewardscore"), 3.0f);
+        EXPECT_EQ(activeDays("ClaimButton"),
+                  (std::vector<bool>{false, false, true, false, false, false, false}));
+        settings.setInt("coins", 0);
+        ASSERT_EQ(press("ClaimReward"), PressResult::Clicked);
+        EXPECT_EQ(settings.getInt("coins"), 600);
+    }
 }
 
 TEST_F(RewardsTest, AWeekAwayAdvancesTheDayOnceAndPaysOnlyTheNextDay) {
@@ -202,20 +206,65 @@ TEST_F(RewardsTest, AWeekAwayAdvancesTheDayOnceAndPaysOnlyTheNextDay) {
     EXPECT_EQ(settings.getInt("coins"), 800);
 }
 
-TEST_F(RewardsTest, AfterDaySevenTheDayNumberStaysEightWithNothingToClaim) {
-    settings.setFloat("Rewardscore", 7);
-    settings.setInt("once", 0);
-    saveDateIn(-kHour);
-    for (int visit = 0; visit < 2; ++visit) {
+TEST_F(RewardsTest, AfterDaySevenANewWeekStartsAtDayOne) {
+    // Day 7 claimed and its wait over; and a day number an older build left stuck at 8.
+    struct Case {
+        float day;
+        int once;
+    };
+    for (const Case& c : {Case{7, 0}, Case{8, 1}}) {
+        SCOPED_TRACE(c.day);
+        settings.setFloat("Rewardscore", c.day);
+        settings.setInt("once", c.once);
+        settings.setFloat("Rewards", static_cast<float>(c.once));
+        for (int i = 0; i < 7; ++i) settings.setInt("RewardClaimed" + std::to_string(i), 1);
+        settings.setInt("coins", 0);
+        saveDateIn(-kHour);
         openMenu();
         step(3);
         EXPECT_EQ(text("txt_timer"), "Claim Your Reward!!");
-        EXPECT_EQ(settings.getFloat("Rewardscore"), 8.0f);
-        EXPECT_EQ(activeDays("ClaimButton"), std::vector<bool>(7, false));
+        EXPECT_EQ(settings.getFloat("Rewardscore"), 1.0f);
+        EXPECT_EQ(activeDays("ClaimButton"),
+                  (std::vector<bool>{true, false, false, false, false, false, false}));
+        EXPECT_EQ(activeDays("loack"),
+                  (std::vector<bool>{false, true, true, true, true, true, true}));
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(settings.getInt("RewardClaimed" + std::to_string(i)), 0) << i;
         obj("rewardpnl").setActive(true);
-        EXPECT_NE(press("ClaimReward"), PressResult::Clicked);
+        ASSERT_EQ(press("ClaimReward"), PressResult::Clicked);
+        EXPECT_EQ(settings.getInt("coins"), 200);
+        EXPECT_EQ(settings.getInt("RewardClaimed0"), 1);
+        openMenu();
+        EXPECT_EQ(activeDays("loack"),
+                  (std::vector<bool>{false, true, true, true, true, true, true}));
     }
-    EXPECT_EQ(settings.getInt("coins"), 0);
+}
+
+// A reward already waiting when the clock goes back (before the menu opens, or while it is
+// open) stays claimable: the status line and the claim buttons never disagree.
+TEST_F(RewardsTest, AWaitingRewardStaysClaimableWhenTheClockGoesBack) {
+    settings.setFloat("Rewardscore", 2);
+    settings.setInt("once", 0);
+    saveDateIn(-kHour);
+    openMenu();
+    ASSERT_EQ(settings.getFloat("Rewards"), 1.0f);
+    saveDateIn(20 * kHour);  // what the saved date is to a clock set back a day
+    for (int visit = 0; visit < 2; ++visit) {
+        openMenu();
+        step(90);
+        EXPECT_EQ(text("txt_timer"), "Claim Your Reward!!");
+        EXPECT_EQ(activeDays("ClaimButton"),
+                  (std::vector<bool>{false, false, true, false, false, false, false}));
+        EXPECT_EQ(text("txt_timer1"), "00:00:00");
+    }
+    obj("rewardpnl").setActive(true);
+    ASSERT_EQ(press("ClaimReward"), PressResult::Clicked);
+    EXPECT_EQ(settings.getInt("coins"), 600);
+    EXPECT_EQ(text("txt_timer"), "No Reward Yet!!");
+    EXPECT_EQ(activeDays("ClaimButton"),
+              (std::vector<bool>{false, false, true, false, false, false, false}))
+        << "the pressed one stays, inert, until the coins display closes";
+    EXPECT_FALSE(interactable("ClaimButton2"));
 }
 
 TEST_F(RewardsTest, ClaimedDaysStartUnlocked) {
@@ -518,7 +567,7 @@ TEST_F(SpinWheelTest, TheRewardedAdWaitShowsNoInternetOnlyWhenOffline) {
         platform.reachable = reachable;
         Spin_wheel& w = openWheel(kTwentieth);
         w.spinningbool = true;
-        ASSERT_EQ(press("WatchadforSpin"), PressResult::Clicked);
+        w.WatchadforSpin();
         EXPECT_TRUE(active("imag"));
         step(69, kTwentieth);
         EXPECT_TRUE(active("imag"));
@@ -532,6 +581,39 @@ TEST_F(SpinWheelTest, TheRewardedAdWaitShowsNoInternetOnlyWhenOffline) {
         step(100, kTwentieth);
         EXPECT_EQ(active("wifi"), !reachable) << "stays until the player closes it";
     }
+}
+
+// The watch-ad button is offered only while a rewarded ad can be shown; its reward is a spin.
+TEST_F(SpinWheelTest, TheWatchAdButtonWaitsForARewardedAdWhoseRewardGivesASpin) {
+    openWheel();
+    EXPECT_EQ(press("WatchadforSpin"), PressResult::NotInteractable) << "no ads at all";
+    EXPECT_FALSE(active("WatchAD_badge"));
+    EXPECT_EQ(text("WatchAD_btn"), "Watch ad: spin again") << "the caption stays readable";
+
+    AdmobManager::_isInitialized.reset();
+    AdsController::Instance.reset();
+    vr::SceneObject& root = engine.createObject("PluginManager");
+    engine.keepAlive(root);
+    scenes::buildAdsServices(engine, root);
+    settings.setInt("SpinButtonState", 0);  // spun and paid nothing: only an ad gives a spin
+    Spin_wheel& w = openWheel();
+    EXPECT_FALSE(interactable("spinButton"));
+    EXPECT_FALSE(interactable("WatchAD_btn"));
+    auto& sandbox = engine.world<vr::ads::AdsSandbox>();
+    int waited = 0;  // past the app-open ad of the start, 30 s at most
+    while ((!interactable("WatchAD_btn") || sandbox.fullScreenAdUp()) && waited < 120)
+        step(1, kQuarter), ++waited;
+    ASSERT_TRUE(interactable("WatchAD_btn"));
+    EXPECT_TRUE(active("WatchAD_badge"));
+
+    ASSERT_EQ(press("WatchadforSpin"), PressResult::Clicked);
+    ASSERT_TRUE(sandbox.fullScreenAdUp());
+    EXPECT_EQ(sandbox.displayState().fullScreen->format, vr::ads::AdFormat::Rewarded);
+    EXPECT_FALSE(interactable("spinButton"));
+    step(40, kQuarter);  // watched to its end, when it closes by itself
+    EXPECT_TRUE(interactable("spinButton"));
+    EXPECT_EQ(w.spinning(), false);
+    AdsController::Instance.reset();
 }
 
 }  // namespace
