@@ -110,6 +110,22 @@ TEST_F(GameplaySceneTest, LoadingAndFullScreenPanelsCoverEveryControlBelowThem) 
     EXPECT_TRUE(named("pausepnl").activeSelf());
 }
 
+TEST_F(GameplaySceneTest, TheMenusLoadingPanelCoversEveryControl) {
+    settings.setInt("Getinfo", 1);  // past the first-run privacy panel
+    engine.loadScene(scenes::kMenuScene);
+    step();
+    auto buttons = drawnButtons();
+    ASSERT_FALSE(buttons.empty());
+    SceneObject& loading = named("loading");
+    loading.setActive(true);
+    for (const auto& [button, centre] : buttons) {
+        SCOPED_TRACE(button->object().path());
+        SceneObject* hit = ui().hitTest(centre);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit == &loading || hit->isDescendantOf(loading)) << hit->path();
+    }
+}
+
 // Zones -------------------------------------------------------------------------------------------
 
 struct AcrossCase {
