@@ -61,6 +61,16 @@ protected:
         return out;
     }
 
+    /// A pointer at any of the buttons lands on the panel.
+    void expectCovered(const std::vector<std::pair<vr::Button*, Vec2>>& buttons, SceneObject& panel) {
+        for (const auto& [button, centre] : buttons) {
+            SCOPED_TRACE(button->object().path());
+            SceneObject* hit = ui().hitTest(centre);
+            ASSERT_NE(hit, nullptr);
+            EXPECT_TRUE(hit == &panel || hit->isDescendantOf(panel)) << hit->path();
+        }
+    }
+
     /// Carries the kinematic van in half-metre steps along the road, `across` metres right of
     /// its centreline, from `from` to `to` metres along the route.
     void driveAlong(int level, float across, float from, float to) {
@@ -90,12 +100,7 @@ TEST_F(GameplaySceneTest, LoadingAndFullScreenPanelsCoverEveryControlBelowThem) 
         SCOPED_TRACE(name);
         SceneObject& panel = named(name);
         panel.setActive(true);
-        for (const auto& [button, centre] : buttons) {
-            SCOPED_TRACE(button->object().path());
-            SceneObject* hit = ui().hitTest(centre);
-            ASSERT_NE(hit, nullptr);
-            EXPECT_TRUE(hit == &panel || hit->isDescendantOf(panel)) << hit->path();
-        }
+        expectCovered(buttons, panel);
         panel.setActive(false);
     }
 
@@ -116,14 +121,8 @@ TEST_F(GameplaySceneTest, TheMenusLoadingPanelCoversEveryControl) {
     step();
     auto buttons = drawnButtons();
     ASSERT_FALSE(buttons.empty());
-    SceneObject& loading = named("loading");
-    loading.setActive(true);
-    for (const auto& [button, centre] : buttons) {
-        SCOPED_TRACE(button->object().path());
-        SceneObject* hit = ui().hitTest(centre);
-        ASSERT_NE(hit, nullptr);
-        EXPECT_TRUE(hit == &loading || hit->isDescendantOf(loading)) << hit->path();
-    }
+    named("loading").setActive(true);
+    expectCovered(buttons, named("loading"));
 }
 
 // Zones -------------------------------------------------------------------------------------------
