@@ -1,6 +1,6 @@
-// The device-memory line below which a level's world is drawn plain: no shadows, no fog, a short
-// view. The level manager applies it at start-up; the weather keeps to it whatever preset it
-// applies later.
+// The device-memory line at or below which a level's world is drawn plain: no shadows, no fog, a
+// short view. The level manager applies it at start-up; the weather keeps to it whatever preset
+// it applies later.
 #pragma once
 
 #include "engine/engine.hpp"
