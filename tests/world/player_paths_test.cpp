@@ -169,7 +169,7 @@ TEST_P(FinishZone, CountsOnlyOnceThePassengersHaveBoarded) {
 
     vm->Closebtn();  // boarding done: the van is handed back
     step(frames(3.1));
-    driveAlong(L, 0, finishAt - 6, finishAt + 6);
+    driveAlong(L, -9.4f, finishAt - 6, finishAt + 6);  // along the far facades
     EXPECT_EQ(settings.getInt("coins"), 500);
     EXPECT_EQ(settings.getInt(key), 1);
 }
