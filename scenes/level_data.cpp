@@ -273,9 +273,12 @@ LevelData derive(const Authored& a, int index) {
         p.position = p.toWorld({kKerbOffset, 0, 0});
         return p;
     };
-    d.pickZone = {routePose(d.route, d.pickAt), {kRoadWidth, 3, 4}};
+    // Both zones reach from facade to facade: the pavements are drivable, and a van on them
+    // must stop too.
+    const vr::Vec3 acrossTheStreet{2 * kBuildingClearance, 3, 4};
+    d.pickZone = {routePose(d.route, d.pickAt), acrossTheStreet};
     d.boarding = kerbPose(d.pickAt + kPickToBoarding);
-    d.finishZone = {routePose(d.route, d.finishAt), {kRoadWidth, 3, 4}};
+    d.finishZone = {routePose(d.route, d.finishAt), acrossTheStreet};
     d.drop = kerbPose(d.finishAt + kFinishToDrop);
     d.buildings = placeBuildings(d.route, index);
     d.walks = passengerWalks(d.boarding, d.pickDoor, d.passengers);
