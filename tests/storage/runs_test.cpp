@@ -176,20 +176,10 @@ TEST(ScriptFiles, WhatIsNotASmallRegularFileIsRefusedInOneShortLine) {
 TEST(ScriptFiles, ANameFromAScriptReachesTheLogEscaped) {
     const fs::path dir = freshDir("script_names");
     writeFile(dir / "script", "0.1 press \x1b[2J\x1b[31mSkip\n");
-    vr::LogCapture* lines = nullptr;
-    std::unique_ptr<vr::LogCapture> owned;
-    app::RunHooks hooks;
-    hooks.onStart = [&](vr::Engine& engine) {
-        owned = std::make_unique<vr::LogCapture>(engine.log());
-        lines = owned.get();
-    };
     const auto [err, status] = capture(2, [&] {
-        const int result = app::runGame(options({"--headless", "--seconds", "1", "--data-dir",
-                                                 (dir / "data").string(), "--script",
-                                                 (dir / "script").string()}),
-                                        hooks);
-        owned.reset();
-        return result;
+        return app::runGame(options({"--headless", "--seconds", "1", "--data-dir",
+                                     (dir / "data").string(), "--script",
+                                     (dir / "script").string()}));
     });
     EXPECT_EQ(status, 0);
     EXPECT_NE(err.find("no button named '\\x1b[2J\\x1b[31mSkip'"), std::string::npos) << err;
