@@ -37,8 +37,10 @@ inline int modeOf(const fs::path& file) {
 template <typename Body>
 std::pair<std::string, int> capture(int fd, Body body) {
     std::fflush(nullptr);
-    const fs::path file = fs::path(::testing::TempDir()) / ("storage_captured_" + std::to_string(fd));
-    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A name of its own: CTest runs other tests of this file beside it.
+    std::string name = ::testing::TempDir() + "storage_captured_XXXXXX";
+    const int out = ::mkstemp(name.data());
+    const fs::path file = name;
     const int saved = ::dup(fd);
     ::dup2(out, fd);
     ::close(out);
@@ -46,7 +48,9 @@ std::pair<std::string, int> capture(int fd, Body body) {
     std::fflush(nullptr);
     ::dup2(saved, fd);
     ::close(saved);
-    return {readFile(file), result};
+    std::string text = readFile(file);
+    fs::remove(file);
+    return {std::move(text), result};
 }
 
 inline int countOf(const std::string& text, std::string_view fragment) {
