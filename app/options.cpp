@@ -63,14 +63,16 @@ Options:
   --no-vsync         do not wait for the display's refresh
   --screenshot FILE  write a PNG of the last frame when the run ends (window only)
   --dt SECONDS       frame time of the headless run, decimal or a fraction (default 1/60)
-  --seconds N        real seconds to simulate (default: until the game quits, at most 60)
+  --seconds N        real seconds to simulate, 0 to 1e9 (default: until the game quits,
+                     at most 60)
   --frames N         frames to run
   --seed N           random seed (default 1)
   --data-dir DIR     where progress is kept (default $XDG_DATA_HOME/vanride,
                      or ~/.local/share/vanride)
   --memory-mb N      the device's system memory in MB (default 4096)
   --offline          the network is unreachable
-  --clock DATETIME   local start date and time, ISO 8601 (default 2026-01-01T12:00:00)
+  --clock DATETIME   local start date and time, ISO 8601, from 1970-01-01T00:00:00 to
+                     9899-12-31T23:59:59 (default 2026-01-01T12:00:00)
   --trace FILE       write one JSON object per line for every event ('-' for stdout)
   --analytics-status STATUS
                      outcome of the app-services dependency check (default available)
@@ -84,7 +86,8 @@ Options:
   --autoplay-rewards the pilot also claims the daily reward and spins the wheel in the menu
   --level N          start level N (1 to 5) straight from the start scene, past splash and
                      menu; with --autoplay, the pilot's first level
-  --script FILE      play a script, one "<real seconds> <verb> <arguments>" a line:
+  --script FILE      play a script (a regular file of at most 64 MiB, lines under 1 MiB),
+                     one "<real seconds> <verb> <arguments>" a line:
                        press BUTTON          a button, by object or operation name
                        type FIELD TEXT       text into a field, replacing it
                        drive THROTTLE STEER  -1..1 each; a throttle below 0 brakes
@@ -112,7 +115,14 @@ Options:
   frames per second, draw calls, objects, sequences, scene and level); F12 saves a
   screenshot in the data folder.
 
-  vanride settings   prints every stored key as key<TAB>type<TAB>value, sorted by key
+  vanride settings   prints every stored key as key<TAB>type<TAB>value, sorted by key; it
+                     only reads, so it may run beside a game. In keys and values a backslash
+                     is written \\, a tab \t, a newline \n, a carriage return \r, and any other
+                     control byte, byte of broken UTF-8 or C1 control as \xHH
+
+Exit status: 0 done; 1 the run failed (no usable data folder, a level the pilot could not
+finish, ...); 2 a bad option or script; 3 no window could be opened; 4 the data folder is in
+use by another game (one game per folder); 5 the trace could not be written whole.
 )";
 }
 

@@ -278,11 +278,12 @@ Opened openDatabase(const std::string& file, bool onDisk, Access access) {
     std::string name = file;
     if (access == Access::ReadOnly) {
         flags |= SQLITE_OPEN_READONLY;
-        // Without a -wal the file holds everything: read it as it is, so that nothing is
-        // created beside it (a read-only connection would make a -wal and -shm it cannot
-        // remove).
-        std::error_code ec;
-        if (onDisk && !std::filesystem::exists(std::filesystem::symlink_status(file + "-wal", ec))) {
+        // Without a -wal, or with an empty one, the file holds everything: read it as it is,
+        // so that nothing is created beside it (a read-only connection would make a -wal and
+        // -shm it cannot remove, and needs a -shm it can size).
+        struct stat wal {};
+        const std::string walName = file + "-wal";
+        if (onDisk && (::lstat(walName.c_str(), &wal) != 0 || wal.st_size == 0)) {
             name = fileUri(file) + "?immutable=1";
             flags |= SQLITE_OPEN_URI;
         }

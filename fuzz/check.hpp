@@ -23,4 +23,12 @@ inline void requireErrorLine(std::string_view error) {
     require(error.find('\n') == std::string_view::npos, "the error is one line", error);
 }
 
+/// Nothing in it a terminal would obey: echoed text comes escaped.
+inline void requireNoControlBytes(std::string_view error) {
+    for (const char c : error) {
+        const auto byte = static_cast<unsigned char>(c);
+        require(byte >= 0x20 && byte != 0x7f, "the error echoes no control byte", error);
+    }
+}
+
 }  // namespace vr::fuzz

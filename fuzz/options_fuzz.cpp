@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::ParseResult result = app::parseOptions(args);
     if (!result.options) {
         vr::fuzz::requireErrorLine(result.error);
+        vr::fuzz::requireNoControlBytes(result.error);
         require(result.error.starts_with("vanride"), "the error says who speaks", result.error);
         return 0;
     }
@@ -32,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::Options& o = *result.options;
     require(o.dt > 0 && o.dt <= vr::kTicksPerSecond, "the frame time is in (0, 1] s",
             std::to_string(o.dt));
-    require(!o.seconds || (std::isfinite(*o.seconds) && *o.seconds >= 0),
-            "seconds are finite and not negative");
+    require(!o.seconds || (std::isfinite(*o.seconds) && *o.seconds >= 0 &&
+                           *o.seconds <= app::kMaxSeconds),
+            "seconds are finite, not negative and within what the clocks hold");
+    require(o.clock >= app::kEarliestClock && o.clock <= app::kLatestClock,
+            "the clock leaves room for a run and the next day");
     require(o.memoryMb > 0, "memory is positive");
     require(!o.level || (*o.level >= 0 && *o.level <= 4), "the level is one of five");
     require(o.windowWidth >= 64 && o.windowWidth <= 16384 && o.windowHeight >= 64 &&

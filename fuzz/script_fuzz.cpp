@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto parsed = app::parseScript(kName, text);
     if (auto* error = std::get_if<std::string>(&parsed)) {
         vr::fuzz::requireErrorLine(*error);
+        vr::fuzz::requireNoControlBytes(*error);
         const std::string prefix = std::string(kName) + ":";
         require(error->starts_with(prefix), "the error starts with the script's name", *error);
         std::size_t pos = prefix.size();

@@ -49,6 +49,14 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--frames", "-1"}, "--frames"},
         {{"--memory-mb", "lots"}, "--memory-mb"},
         {{"--clock", "2026-13-01T00:00:00"}, "--clock"},
+        // Past what the clocks hold, or too near the calendar's end to pay a next day.
+        {{"--seconds", "1e300"}, "from 0 to 1e9"},
+        {{"--seconds", "1000000001"}, "from 0 to 1e9"},
+        {{"--clock", "9999-12-31T23:59:59"}, "to 9899-12-31T23:59:59"},
+        {{"--clock", "1969-12-31T23:59:59"}, "from 1970-01-01T00:00:00"},
+        // What is echoed is escaped and cut.
+        {{"--seed", "\x1b[2J\n"}, "got '\\x1b[2J\\n'"},
+        {{"--seed", std::string(100000, '9')}, "... (100000 bytes)"},
         {{"--seed"}, "--seed needs a value"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"settings", "--headless"}, "vanride settings"},

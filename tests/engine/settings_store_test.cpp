@@ -499,7 +499,13 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedKeptInMemoryAndLosesNothingEarlier)
         if (capture.lines.size() != 1 || !capture.contains("'late'") ||
             !capture.contains("I/O error"))
             return 3;
-        return store.getString("late") == big ? 0 : 4;
+        if (store.getString("late") != big) return 4;
+        // Every later write fails too: one line per key, and the count when the store closes.
+        for (int i = 0; i < 50; ++i) store.setString(i % 2 ? "late" : "later", big);
+        if (capture.lines.size() != 2 || !capture.contains("'later'")) return 5;
+        store.openInMemory();
+        if (capture.lines.size() != 3 || !capture.contains("51 writes of 2 keys")) return 6;
+        return 0;
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -509,6 +515,65 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedKeptInMemoryAndLosesNothingEarlier)
     EXPECT_EQ(store.getInt("early"), 1);
     EXPECT_FALSE(store.hasKey("late"));
     EXPECT_TRUE(store.integrityOk());
+}
+
+TEST_F(SettingsStoreTest, ARowOfTheWrongTypeIsReportedOnceAndReplacedByTheNextWrite) {
+    runSql(file_,
+           "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) "
+           "WITHOUT ROWID; INSERT INTO settings VALUES ('coins', 'string', '3700');");
+    {
+        LogCapture capture(log_);
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file_));
+        for (int frame = 0; frame < 1000; ++frame) EXPECT_EQ(store.getInt("coins"), 0);
+        EXPECT_EQ(errorCount(capture), 1u);
+        store.setInt("coins", 500);
+        EXPECT_EQ(store.getInt("coins"), 500);
+    }
+    EXPECT_EQ(rawRows(file_), std::vector<std::string>{"coins|int|integer|500"});
+}
+
+TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenAtTheStartStillShowsWhatItHolds) {
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file_));
+        store.setInt("coins", 3700);
+        store.setString("UserName", "Ada");
+    }
+    const std::string before = readBytes(file_);
+    // Not a byte may grow, as on a full disk: SQLite cannot even size its shared memory.
+    const int status = inChild([this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+        Log log;
+        LogCapture capture(log);
+        SettingsStore store(log);
+        if (store.open(file_) || store.persistent()) return 2;
+        if (store.getInt("coins") != 3700 || store.getString("UserName") != "Ada") return 3;
+        if (errorCount(capture) != 1 || !capture.contains("in memory only")) return 4;
+        store.setInt("coins", 4200);  // kept for the run, and no line per write
+        if (store.getInt("coins") != 4200 || errorCount(capture) != 1) return 5;
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readBytes(file_), before);
+}
+
+TEST_F(SettingsStoreTest, ReadingOnlyCreatesNothingAndSeesAGameThatIsRunning) {
+    SettingsStore reader(log_);
+    ASSERT_TRUE(reader.openReadOnly(file_));
+    EXPECT_TRUE(reader.entries().empty());
+    EXPECT_TRUE(fs::is_empty(dir_));
+
+    SettingsStore game(log_);
+    ASSERT_TRUE(game.open(file_));
+    game.setInt("coins", 2500);  // in the -wal only, not yet checkpointed
+    ASSERT_TRUE(reader.openReadOnly(file_));
+    EXPECT_EQ(reader.getInt("coins"), 2500);
+    game.setInt("coins", 5000);
+    EXPECT_EQ(game.getInt("coins"), 5000);
 }
 
 }  // namespace
