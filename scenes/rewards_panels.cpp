@@ -108,7 +108,7 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     vr::SceneObject& rewardpnl = panel(e, canvas, "rewardpnl", false);
     auto& reward = e.createObject("DailyReward").addComponent<game::DailyReward>();
 
-    label(e, rewardpnl, "rewardpnl_title", {340, 24, 600, 60}, "Daily reward", 40);
+    title(e, rewardpnl, "rewardpnl_title", "Daily reward");
     reward.txt_timer =
         label(e, rewardpnl, "txt_timer", {340, 92, 600, 50}, "No Reward Yet!!", 32).ref<vr::Text>();
     reward.txt_timer1 =
@@ -180,12 +180,12 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     if (vr::SceneObject* loading = canvas.findDescendant("loading"))
         reward.loading = loading->ref();
 
-    panelButton(e, homepnl, true, rewardpnl, {300, 600, 220, 70}, "Daily reward");
+    panelButton(e, homepnl, true, rewardpnl, {300, kHomeRowY, 220, 70}, "Daily reward");
 }
 
 void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl) {
     vr::SceneObject& spinpnl = panel(e, canvas, "spinpnl", false);
-    label(e, spinpnl, "spinpnl_title", {340, 20, 600, 60}, "Spin the wheel", 40);
+    title(e, spinpnl, "spinpnl_title", "Spin the wheel");
 
     constexpr float kWheel = 400;  // canvas units across
     vr::SceneObject& wheelObject = element(e, spinpnl, "Spin_wheel", {440, 110, kWheel, kWheel});
@@ -272,7 +272,7 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
     wheel.SpinSound =
         sound(e, spinpnl, "SpinSound", vr::SoundKind::SpinTick).ref<vr::AudioSource>();
 
-    panelButton(e, homepnl, true, spinpnl, {760, 600, 220, 70}, "Spin wheel");
+    panelButton(e, homepnl, true, spinpnl, {760, kHomeRowY, 220, 70}, "Spin wheel");
 }
 
 }  // namespace
