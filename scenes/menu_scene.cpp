@@ -84,7 +84,7 @@ void buildLevelChoice(vr::Engine& e, vr::SceneObject& modepnl, game::Menu_manage
 
 void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info& info,
                         vr::SceneObject& homepnl, const ProfileWidgets& badge) {
-    vr::SceneObject& screen = panel(e, canvas, "profilepnl", false);
+    vr::SceneObject& screen = panel(e, canvas, "profilepnl", false, kPanelSolid);
     vr::SceneObject& infoPanel = filler(e, screen, "InfoPanel");
     title(e, infoPanel, "InfoPanel_title", "Your profile");
 
@@ -190,7 +190,7 @@ void buildMenu(vr::Engine& e) {
     button(e, homepnl, "AD", {840, 440, 160, 60}, "City bus", "AD", call(menu, &game::Menu_manager::AD),
            kButtonDark);
 
-    vr::SceneObject& modepnl = panel(e, canvas, "modepnl", false);
+    vr::SceneObject& modepnl = panel(e, canvas, "modepnl", false, kPanelSolid);
     buildLevelChoice(e, modepnl, menu);
     auto& back = panelButton(e, modepnl, false, modepnl, {40, 620, 200, 70}, "Back");
     vr::Ref<vr::SceneObject> home = homepnl.ref();
@@ -199,7 +199,7 @@ void buildMenu(vr::Engine& e) {
     vr::SceneObject& loading = panel(e, canvas, "loading", false, {0.05f, 0.08f, 0.14f, 1});
     label(e, loading, "loading_text", {440, 330, 400, 60}, "Loading...", 40);
 
-    vr::SceneObject& privacypnl = panel(e, canvas, "privacypnl", false);
+    vr::SceneObject& privacypnl = panel(e, canvas, "privacypnl", false, kPanelSolid);
     label(e, privacypnl, "privacy_text", {240, 200, 800, 200},
           "We use advertising to keep vanride free. Read our privacy policy to see what is "
           "collected.", 28);
@@ -208,7 +208,7 @@ void buildMenu(vr::Engine& e) {
     auto& accept = panelButton(e, privacypnl, false, privacypnl, {660, 440, 280, 70}, "Accept");
     accept.bindClick("open_homepnl", [home] { home->setActive(true); });
 
-    vr::SceneObject& exitpnl = panel(e, canvas, "exitpnl", false);
+    vr::SceneObject& exitpnl = panel(e, canvas, "exitpnl", false, kPanelSolid);
     // Above the medium banner that this panel brings up at the bottom.
     label(e, exitpnl, "exit_text", {340, 150, 600, 80}, "Leave the game?", 40);
     button(e, exitpnl, "Yes", {340, 270, 250, 80}, "Yes", "Yes", call(menu, &game::Menu_manager::Yes));

@@ -16,6 +16,8 @@ struct Box {
 };
 
 inline constexpr vr::UiColor kPanel{0.10f, 0.14f, 0.22f, 0.92f};
+/// A panel that covers the screen: nothing of the panel below shows through.
+inline constexpr vr::UiColor kPanelSolid{0.10f, 0.14f, 0.22f, 1.0f};
 inline constexpr vr::UiColor kButton{0.95f, 0.62f, 0.10f, 1.0f};
 inline constexpr vr::UiColor kButtonDark{0.22f, 0.30f, 0.45f, 1.0f};
 inline constexpr vr::UiColor kWhite{1, 1, 1, 1};

@@ -32,11 +32,11 @@ struct Window {
     int width, height;
 };
 
-/// Banner slots that can be on screen over a panel, by the game's banner calls: the menu shows
-/// slot 0 and may still show slot 1 from a level left from its pause or complete panel; the exit
-/// panel and the loading panels swap slot 0 for slot 2; a level hides 1 and 2 at its start and
-/// shows both on its pause, victory and complete panels. The options panel hides the banners
-/// while it is open.
+/// Banner slots that can be on screen over a panel, by the game's banner calls: the splash shows
+/// slots 1 and 2 with its loading panels; the menu shows slot 0 and hides slot 2 but leaves
+/// slot 1 up (from the splash, or from a level's pause or complete panel); the exit panel and
+/// the loading panel swap slot 0 for slot 2; a level hides 1 and 2 at its start and shows both
+/// on its pause, victory and complete panels. The options panel hides the banners while open.
 struct Exposure {
     std::set<int> byDefault;
     std::map<std::string, std::set<int>> panels;  // nearest named ancestor wins
@@ -53,7 +53,7 @@ const std::map<std::string, Exposure>& exposures() {
            {"completepnl", {1, 2}},
            {"loadingpnl", {1, 2}},
            {"optionspnl", {}}}}},
-        {"Splash", {{}, {}}},
+        {"Splash", {{}, {{"loading", {1, 2}}, {"loading1", {1, 2}}}}},
     };
     return table;
 }
