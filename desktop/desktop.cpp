@@ -122,6 +122,9 @@ bool Desktop::Impl::start(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // A window asked for smaller (a test's) keeps its size; the player's cannot be dragged below.
+    if (options.width >= kMinWindowWidth && options.height >= kMinWindowHeight)
+        SDL_SetWindowMinimumSize(window, kMinWindowWidth, kMinWindowHeight);
     context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();

@@ -55,6 +55,9 @@ struct DesktopOptions {
     bool perfOverlay = false;
 };
 
+/// The smallest window the game's layout is made for: a window the player resizes stops here.
+inline constexpr int kMinWindowWidth = 960, kMinWindowHeight = 540;
+
 /// "1280x720" to a window size; nullopt unless both are whole numbers from 64 to 16384.
 std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 

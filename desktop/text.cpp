@@ -63,6 +63,14 @@ TTF_Font* Font::at(int pixels) {
     return face;
 }
 
+int Font::drawnWidth(std::string_view line, int pixels) {
+    TTF_Font* face = at(pixels);
+    int width = 0, height = 0;
+    if (!face || line.empty() || TTF_SizeUTF8(face, std::string(line).c_str(), &width, &height) != 0)
+        return 0;
+    return width;
+}
+
 // Text textures ------------------------------------------------------------------------------
 
 const TextTextures::Line* TextTextures::get(std::string_view text, int pixels) {

@@ -36,6 +36,9 @@ public:
 
     /// The face at a pixel size (clamped to kMinPixels..kMaxPixels), opened on first use.
     TTF_Font* at(int pixels);
+    /// How wide one line of text is drawn at a pixel size, in pixels (hinting included, which
+    /// the scaled advances leave out); 0 when the face cannot measure it.
+    int drawnWidth(std::string_view line, int pixels);
 
 private:
     explicit Font(std::filesystem::path path) : path_(std::move(path)) {}

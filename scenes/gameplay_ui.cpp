@@ -77,11 +77,11 @@ void pickButtons(vr::Engine& e, vr::SceneObject& canvas, Van_manager& vm,
     // btnz0 holds the door buttons until boarding starts; btnz1 then shows its progress and,
     // at the end, the close buttons.
     vr::SceneObject& open = filler(e, canvas, "btnz0");
-    auto& side = button(e, open, "sidedoorbtn", {1020, 400, 240, 90}, "Open side door",
+    auto& side = button(e, open, "sidedoorbtn", {1000, 400, 260, 90}, "Open side door",
                         "Pickpasangr", call(pick, &game::Pick_passanger::Pickpasangr));
     also(side, "Side_dooropen", &vm, &Van_manager::Side_dooropen);
     side.object().setActive(false);
-    auto& back = button(e, open, "backdoor_forpick", {1020, 400, 240, 90}, "Open back door",
+    auto& back = button(e, open, "backdoor_forpick", {1000, 400, 260, 90}, "Open back door",
                         "Pickpasangr", call(pick, &game::Pick_passanger::Pickpasangr));
     also(back, "Back_dooropen", &vm, &Van_manager::Back_dooropen);
     back.object().setActive(false);
@@ -89,12 +89,12 @@ void pickButtons(vr::Engine& e, vr::SceneObject& canvas, Van_manager& vm,
     vr::SceneObject& boarding = filler(e, canvas, "btnz1");
     boarding.setActive(false);
     label(e, boarding, "boarding_text", {20, 240, 600, 56}, "Passengers are boarding...", 30);
-    auto& closeSide = button(e, boarding, "sidedoor_closbtn", {1020, 400, 240, 90}, "Close door",
+    auto& closeSide = button(e, boarding, "sidedoor_closbtn", {1000, 400, 260, 90}, "Close door",
                              "Closebtn", call(vm, &Van_manager::Closebtn));
     also(closeSide, "Side_doorclose", &vm, &Van_manager::Side_doorclose);
     alsoShows(closeSide, boarding, false);
     closeSide.object().setActive(false);
-    auto& closeBack = button(e, boarding, "backdoor_close", {1020, 400, 240, 90}, "Close back door",
+    auto& closeBack = button(e, boarding, "backdoor_close", {1000, 400, 260, 90}, "Close back door",
                              "Closebtn", call(vm, &Van_manager::Closebtn));
     also(closeBack, "Back_doorclos", &vm, &Van_manager::Back_doorclos);
     alsoShows(closeBack, boarding, false);
@@ -166,17 +166,18 @@ void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     label(e, victory, "victory_text", {290, 260, 700, 120}, "Passengers delivered!", 56);
 
     vr::SceneObject& complete = panel(e, canvas, "completepnl", false);
-    label(e, complete, "complete_title", {340, 150, 600, 80}, "Level complete", 52);
-    label(e, complete, "complete_reward", {340, 250, 600, 60}, "+500 coins", 36);
-    leaveButtons(e, complete, vm, 420, true);
+    // Above the medium banner that comes up at the bottom with this panel and the pause panel.
+    label(e, complete, "complete_title", {340, 76, 600, 80}, "Level complete", 52);
+    label(e, complete, "complete_reward", {340, 160, 600, 60}, "+500 coins", 36);
+    leaveButtons(e, complete, vm, 260, true);
 
     vr::SceneObject& pause = panel(e, canvas, "pausepnl", false);
-    label(e, pause, "pause_title", {340, 150, 600, 80}, "Paused", 52);
-    button(e, pause, "Game_resume", {490, 280, 300, 90}, "Resume", "Game_resume",
+    label(e, pause, "pause_title", {340, 76, 600, 80}, "Paused", 52);
+    button(e, pause, "Game_resume", {350, 160, 240, 90}, "Resume", "Game_resume",
            call(vm, &Van_manager::Game_resume));
-    leaveButtons(e, pause, vm, 420, false);
+    leaveButtons(e, pause, vm, 270, false);
     // The button first, so the panel it opens is drawn over it.
-    auto& options = button(e, pause, "open_optionspnl", {490, 560, 300, 80}, "Options", "", nullptr);
+    auto& options = button(e, pause, "open_optionspnl", {630, 160, 240, 90}, "Options", "", nullptr);
     vr::Ref<vr::SceneObject> optionspnl = buildOptionsPanel(e, pause).ref();
     options.bindClick("open_optionspnl", [optionspnl] { optionspnl->setActive(true); });
 

@@ -44,7 +44,7 @@ ProfileWidgets buildProfileBadge(vr::Engine& e, vr::SceneObject& canvas,
 
 void buildLevelChoice(vr::Engine& e, vr::SceneObject& modepnl, game::Menu_manager& menu) {
 
-    label(e, modepnl, "modepnl_title", {340, 40, 600, 60}, "Choose your controls", 36);
+    title(e, modepnl, "modepnl_title", "Choose your controls");
     auto& wheel = button(e, modepnl, "Streing", {360, 110, 260, 70}, "Steering wheel", "Streing",
                          call(menu, &game::Menu_manager::Streing));
     auto& buttons = button(e, modepnl, "Buttons", {660, 110, 260, 70}, "Buttons", "Buttons",
@@ -84,9 +84,9 @@ void buildLevelChoice(vr::Engine& e, vr::SceneObject& modepnl, game::Menu_manage
 
 void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info& info,
                         vr::SceneObject& homepnl, const ProfileWidgets& badge) {
-    vr::SceneObject& screen = panel(e, canvas, "profilepnl", false);
+    vr::SceneObject& screen = panel(e, canvas, "profilepnl", false, kPanelSolid);
     vr::SceneObject& infoPanel = filler(e, screen, "InfoPanel");
-    label(e, infoPanel, "InfoPanel_title", {340, 30, 600, 50}, "Your profile", 36);
+    title(e, infoPanel, "InfoPanel_title", "Your profile");
 
     vr::SceneObject& field = element(e, infoPanel, "username", {440, 100, 400, 60});
     field.addComponent<vr::Image>().color = {1, 1, 1, 0.9f};
@@ -124,7 +124,7 @@ void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info&
             &game::User_Info::SelectProfile, info.selectedAvatar, infoPanel);
     choices("Logo", 360, kLogos, info.logo, "SelectLogo", "selectedlogo", &game::User_Info::SelectLogo,
             info.selectedlogo, infoPanel);
-    button(e, infoPanel, "Save_new", {540, 620, 200, 70}, "Next", "Save_new",
+    button(e, infoPanel, "Save_new", {1040, 620, 200, 70}, "Next", "Save_new",
            call(info, &game::User_Info::Save_new));
     // Every page has a way out: this one closes the profile, the flag page goes back to it.
     panelButton(e, infoPanel, false, screen, {40, 620, 200, 70}, "Close");
@@ -133,7 +133,7 @@ void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info&
     flagpnl.setActive(false);
     choices("Country flag", 120, kFlags, info.CountryFlag, "Selct_countryFlag", "SelectedFlag",
             &game::User_Info::Selct_countryFlag, info.SelectedFlag, flagpnl);
-    auto& done = panelButton(e, flagpnl, false, screen, {540, 620, 200, 70}, "Done");
+    auto& done = panelButton(e, flagpnl, false, screen, {1040, 620, 200, 70}, "Done");
     vr::Ref<vr::SceneObject> info0 = infoPanel.ref(), flags0 = flagpnl.ref();
     done.bindClick("open_InfoPanel", [info0, flags0] {
         flags0->setActive(false);
@@ -145,7 +145,7 @@ void buildProfileScreen(vr::Engine& e, vr::SceneObject& canvas, game::User_Info&
                info0->setActive(true);
            },
            kButtonDark);
-    panelButton(e, homepnl, true, screen, {40, 600, 220, 70}, "Profile");
+    panelButton(e, homepnl, true, screen, {40, kHomeRowY, 220, 70}, "Profile");
 
     info.InfoPanel = infoPanel.ref();
     info.flagpnl = flagpnl.ref();
@@ -190,13 +190,13 @@ void buildMenu(vr::Engine& e) {
     button(e, homepnl, "AD", {840, 440, 160, 60}, "City bus", "AD", call(menu, &game::Menu_manager::AD),
            kButtonDark);
 
-    vr::SceneObject& modepnl = panel(e, canvas, "modepnl", false);
+    vr::SceneObject& modepnl = panel(e, canvas, "modepnl", false, kPanelSolid);
     buildLevelChoice(e, modepnl, menu);
     auto& back = panelButton(e, modepnl, false, modepnl, {40, 620, 200, 70}, "Back");
     vr::Ref<vr::SceneObject> home = homepnl.ref();
     back.bindClick("open_homepnl", [home] { home->setActive(true); });
 
-    vr::SceneObject& privacypnl = panel(e, canvas, "privacypnl", false);
+    vr::SceneObject& privacypnl = panel(e, canvas, "privacypnl", false, kPanelSolid);
     label(e, privacypnl, "privacy_text", {240, 200, 800, 200},
           "We use advertising to keep vanride free. Read our privacy policy to see what is "
           "collected.", 28);
@@ -205,12 +205,13 @@ void buildMenu(vr::Engine& e) {
     auto& accept = panelButton(e, privacypnl, false, privacypnl, {660, 440, 280, 70}, "Accept");
     accept.bindClick("open_homepnl", [home] { home->setActive(true); });
 
-    vr::SceneObject& exitpnl = panel(e, canvas, "exitpnl", false);
-    label(e, exitpnl, "exit_text", {340, 250, 600, 80}, "Leave the game?", 40);
-    button(e, exitpnl, "Yes", {400, 380, 200, 80}, "Yes", "Yes", call(menu, &game::Menu_manager::Yes));
-    auto& no = panelButton(e, exitpnl, false, exitpnl, {680, 380, 200, 80}, "No");
+    vr::SceneObject& exitpnl = panel(e, canvas, "exitpnl", false, kPanelSolid);
+    // Above the medium banner that this panel brings up at the bottom.
+    label(e, exitpnl, "exit_text", {340, 150, 600, 80}, "Leave the game?", 40);
+    button(e, exitpnl, "Yes", {340, 270, 250, 80}, "Yes", "Yes", call(menu, &game::Menu_manager::Yes));
+    auto& no = panelButton(e, exitpnl, false, exitpnl, {690, 270, 250, 80}, "No");
     scenes::also(no, "Ad_backToExit", &menu, &game::Menu_manager::Ad_backToExit);
-    auto& exit = panelButton(e, homepnl, true, exitpnl, {1040, 600, 200, 70}, "Exit");
+    auto& exit = panelButton(e, homepnl, true, exitpnl, {1040, kHomeRowY, 200, 70}, "Exit");
     scenes::also(exit, "Ad_exitpnl", &menu, &game::Menu_manager::Ad_exitpnl);
 
     buildProfileScreen(e, canvas, info, homepnl, badge);
@@ -218,7 +219,7 @@ void buildMenu(vr::Engine& e) {
 
     // For trying ads by hand; it can remove ads for nothing, so never in a player's menu.
     if (e.world<LaunchOptions>().adTestPanel) buildAdTestPanel(e, canvas);
-    panelButton(e, homepnl, true, buildOptionsPanel(e, canvas), {540, 600, 200, 70}, "Options");
+    panelButton(e, homepnl, true, buildOptionsPanel(e, canvas), {540, kHomeRowY, 200, 70}, "Options");
 
     // Last, so it covers every control while a level is being started.
     vr::SceneObject& loading = panel(e, canvas, "loading", false, {0.05f, 0.08f, 0.14f, 1});

@@ -29,7 +29,7 @@ namespace {
 
 constexpr vr::UiColor kMarker{0.2f, 0.85f, 0.3f, 0.45f};
 constexpr vr::UiColor kLockShade{0, 0, 0, 0.55f};
-constexpr vr::UiColor kGold{0.98f, 0.78f, 0.2f, 0.95f};
+constexpr vr::UiColor kGold{0.98f, 0.78f, 0.2f, 1};
 constexpr vr::UiColor kShade{0, 0, 0, 0.6f};
 
 // Eight sectors of 45 degrees; each border belongs to both neighbours and the first in order
@@ -66,7 +66,7 @@ float sectorDrawAngle(const Sector& s) {
 }
 
 vr::PictureRef makeWheelPicture(std::span<const Sector> sectors) {
-    constexpr int kSize = 128;  // pixels
+    constexpr int kSize = 256;  // pixels: drawn 400 units across, and turned
     constexpr std::uint32_t kColours[] = {0xFF2E7DF5, 0xFF30C9F2, 0xFF5BC84A, 0xFFE0A33A,
                                           0xFFB85CD6, 0xFF4A5CE8, 0xFF2FB2A4, 0xFF1E90FF};
     auto pic = std::make_shared<vr::Picture>();
@@ -78,9 +78,10 @@ vr::PictureRef makeWheelPicture(std::span<const Sector> sectors) {
         for (int x = 0; x < kSize; ++x) {
             const float dx = x + 0.5f - c, dy = y + 0.5f - c;
             const float radius = std::sqrt(dx * dx + dy * dy);
-            if (radius > c) continue;
+            // A pixel inside the edge, so the turned picture's border never clips the rim.
+            if (radius > c - 1) continue;
             std::uint32_t& px = pic->pixels[y * kSize + x];
-            if (radius > c - 3 || radius < 6) {
+            if (radius > c - 6 || radius < 12) {
                 px = 0xFFFFFFFF;  // rim and hub
                 continue;
             }
@@ -105,10 +106,10 @@ vr::AudioSource& sound(vr::Engine& e, vr::SceneObject& parent, const std::string
 }
 
 void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl) {
-    vr::SceneObject& rewardpnl = panel(e, canvas, "rewardpnl", false);
+    vr::SceneObject& rewardpnl = panel(e, canvas, "rewardpnl", false, kPanelSolid);
     auto& reward = e.createObject("DailyReward").addComponent<game::DailyReward>();
 
-    label(e, rewardpnl, "rewardpnl_title", {340, 24, 600, 60}, "Daily reward", 40);
+    title(e, rewardpnl, "rewardpnl_title", "Daily reward");
     reward.txt_timer =
         label(e, rewardpnl, "txt_timer", {340, 92, 600, 50}, "No Reward Yet!!", 32).ref<vr::Text>();
     reward.txt_timer1 =
@@ -139,7 +140,7 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
         claim.object().setActive(false);
 
         auto& lock = image(e, tile, indexed("loack", i), {0, 0, kTileW, kTileH}, kLockShade);
-        image(e, lock.object(), indexed("loack_icon", i), {40, 110, 80, 80}, kWhite,
+        image(e, lock.object(), indexed("loack_icon", i), {50, 170, 60, 60}, kWhite,
               vr::makeLockIcon());
 
         auto& money = image(e, tile, indexed("Money", i), {0, 0, kTileW, kTileH}, kGold);
@@ -180,12 +181,12 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     if (vr::SceneObject* loading = canvas.findDescendant("loading"))
         reward.loading = loading->ref();
 
-    panelButton(e, homepnl, true, rewardpnl, {300, 600, 220, 70}, "Daily reward");
+    panelButton(e, homepnl, true, rewardpnl, {300, kHomeRowY, 220, 70}, "Daily reward");
 }
 
 void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl) {
-    vr::SceneObject& spinpnl = panel(e, canvas, "spinpnl", false);
-    label(e, spinpnl, "spinpnl_title", {340, 20, 600, 60}, "Spin the wheel", 40);
+    vr::SceneObject& spinpnl = panel(e, canvas, "spinpnl", false, kPanelSolid);
+    title(e, spinpnl, "spinpnl_title", "Spin the wheel");
 
     constexpr float kWheel = 400;  // canvas units across
     vr::SceneObject& wheelObject = element(e, spinpnl, "Spin_wheel", {440, 110, kWheel, kWheel});
@@ -221,7 +222,7 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
 
     // Offered only while a rewarded ad is ready: the gate keeps it inert and its ad badge hidden
     // until then. The caption sits on the button itself, so it stays readable while locked.
-    vr::SceneObject& watchObject = element(e, spinpnl, "WatchAD_btn", {780, 520, 340, 64});
+    vr::SceneObject& watchObject = element(e, spinpnl, "WatchAD_btn", {780, 520, 380, 64});
     watchObject.addComponent<vr::Image>().color = kButtonDark;
     auto& watch = watchObject.addComponent<vr::Button>();
     watch.bindClick("WatchadforSpin", call(wheel, &game::Spin_wheel::WatchadforSpin));
@@ -272,7 +273,7 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
     wheel.SpinSound =
         sound(e, spinpnl, "SpinSound", vr::SoundKind::SpinTick).ref<vr::AudioSource>();
 
-    panelButton(e, homepnl, true, spinpnl, {760, 600, 220, 70}, "Spin wheel");
+    panelButton(e, homepnl, true, spinpnl, {760, kHomeRowY, 220, 70}, "Spin wheel");
 }
 
 }  // namespace

@@ -10,9 +10,10 @@ namespace {
 vr::SceneObject& loadingPanel(vr::Engine& e, vr::SceneObject& canvas, const std::string& name,
                               const std::string& caption, float progress) {
     vr::SceneObject& p = panel(e, canvas, name, false, {0.05f, 0.08f, 0.14f, 1});
-    label(e, p, name + "_text", {440, 420, 400, 50}, caption, 32);
-    image(e, p, name + "_track", {340, 500, 600, 18}, {0.2f, 0.25f, 0.35f, 1});
-    image(e, p, name + "_bar", {340, 500, 600 * progress, 18}, {0.95f, 0.62f, 0.10f, 1});
+    // Between the two banners the splash brings up, top centre and a tall one bottom centre.
+    label(e, p, name + "_text", {440, 250, 400, 50}, caption, 32);
+    image(e, p, name + "_track", {340, 320, 600, 18}, {0.2f, 0.25f, 0.35f, 1});
+    image(e, p, name + "_bar", {340, 320, 600 * progress, 18}, {0.95f, 0.62f, 0.10f, 1});
     return p;
 }
 

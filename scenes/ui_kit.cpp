@@ -60,6 +60,13 @@ vr::Button& button(vr::Engine& e, vr::SceneObject& parent, const std::string& na
     return b;
 }
 
+vr::Text& title(vr::Engine& e, vr::SceneObject& panel, const std::string& name,
+                const std::string& text) {
+    vr::Text& t = label(e, panel, name, {40, 24, 380, 60}, text, 32);
+    t.alignment = vr::TextAlignment::Left;
+    return t;
+}
+
 vr::Text& caption(vr::Engine& e, vr::SceneObject& parent, const std::string& text, float fontSize) {
     auto& t = filler(e, parent, parent.name() + "_label").addComponent<vr::Text>(text);
     t.fontSize = fontSize;

@@ -16,10 +16,15 @@ struct Box {
 };
 
 inline constexpr vr::UiColor kPanel{0.10f, 0.14f, 0.22f, 0.92f};
+/// A panel that covers the screen: nothing of the panel below shows through.
+inline constexpr vr::UiColor kPanelSolid{0.10f, 0.14f, 0.22f, 1.0f};
 inline constexpr vr::UiColor kButton{0.95f, 0.62f, 0.10f, 1.0f};
 inline constexpr vr::UiColor kButtonDark{0.22f, 0.30f, 0.45f, 1.0f};
 inline constexpr vr::UiColor kWhite{1, 1, 1, 1};
 inline constexpr vr::UiColor kClear{0, 0, 0, 0};
+
+/// The top of the home panel's bottom row of buttons, clear of the bottom banner.
+inline constexpr float kHomeRowY = 560;
 
 /// A root canvas object covering the window.
 vr::SceneObject& makeCanvas(vr::Engine& e, const std::string& name, int sortOrder = 0);
@@ -37,6 +42,9 @@ vr::SceneObject& panel(vr::Engine& e, vr::SceneObject& parent, const std::string
                        bool active = true, vr::UiColor color = kPanel);
 vr::Text& label(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Box box,
                 const std::string& text, float fontSize = 28, vr::UiColor color = kWhite);
+/// A panel's title, top left: the top banner sits at the top centre of the menu.
+vr::Text& title(vr::Engine& e, vr::SceneObject& panel, const std::string& name,
+                const std::string& text);
 /// A centred caption filling its parent (a button's label).
 vr::Text& caption(vr::Engine& e, vr::SceneObject& parent, const std::string& text, float fontSize);
 /// A button with a caption, bound to one operation.

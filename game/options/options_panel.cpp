@@ -6,6 +6,8 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scene_object.hpp"
+#include "game/ads/admob_manager.hpp"
+#include "game/ads/ads_controller.hpp"
 
 namespace game {
 namespace {
@@ -38,8 +40,17 @@ void OptionsPanel::onCreate() {
 
 void OptionsPanel::onUpdate() {
     auto& opts = system();
+    const bool open = optionspnl && optionspnl->activeInHierarchy();
     // A binding left waiting when the panel closes would swallow the next key in play.
-    if (opts.capture() && !(optionspnl && optionspnl->activeInHierarchy())) opts.cancelCapture();
+    if (opts.capture() && !open) opts.cancelCapture();
+    // The panel fills the screen with controls: the banners step aside while it is open.
+    if (open != bannersAside_) {
+        bannersAside_ = open;
+        withAds([open](AdsController& ads) {
+            if (AdmobManager* manager = ads._admobManager.get())
+                open ? manager->HideActiveBanners() : manager->ShowActiveBanners();
+        });
+    }
     if (opts.revision() != shown_) refresh();
 }
 

@@ -51,6 +51,7 @@ private:
     void refresh();
 
     std::uint64_t shown_ = 0;  // the options revision the labels show
+    bool bannersAside_ = false;  // the panel was open at the last frame, its banners hidden
 };
 
 }  // namespace game

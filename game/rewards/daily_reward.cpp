@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
@@ -94,8 +95,7 @@ vr::Sequence DailyReward::CheckTimer() {
     if (store.getInt("once") == 0) {
         store.setInt("once", 1);
         store.setFloat("Rewards", 1.0f);
-        rewards = store.getFloat("Rewardscore") + 1.0f;
-        store.setFloat("Rewardscore", rewards);
+        store.setFloat("Rewardscore", store.getFloat("Rewardscore") + 1.0f);
     }
     rewards = store.getFloat("Rewardscore");
     // After day 7 (or a day number that names no day) a new week begins at day 1.
@@ -105,8 +105,10 @@ vr::Sequence DailyReward::CheckTimer() {
 
 void DailyReward::startNewWeek() {
     auto& store = engine().settings();
-    engine().log().info("daily reward: day " + std::to_string(static_cast<double>(rewards)) +
-                        " is past the week; a new week begins at day 1");
+    char day[32];
+    std::snprintf(day, sizeof day, "%g", static_cast<double>(rewards));
+    engine().log().info(std::string("daily reward: day ") + day +
+                        " names no day of the week; a new week begins at day 1");
     rewards = 1.0f;
     store.setFloat("Rewardscore", rewards);
     for (std::size_t i = 0; i < kDayCoins.size(); ++i) {

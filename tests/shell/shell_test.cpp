@@ -1,7 +1,9 @@
 #include "engine/ui.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "game/shell/user_info.hpp"
+#include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/ui_kit.hpp"
 #include "tests/engine/engine_fixture.hpp"
 
 namespace vr::testing {
@@ -217,6 +219,57 @@ TEST_F(ShellTest, LinksAreEncodedAndOpenedThroughThePlatform) {
     press("open_exitpnl");
     press("Yes");
     EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(ShellTest, EveryProfilePageHasAWayBack) {
+    settings.setInt("Getinfo", 1);
+    load("Van_menu");
+    press("open_profilepnl");
+    step();
+    ASSERT_TRUE(active("InfoPanel"));
+    press("close_profilepnl");  // the first page closes the profile
+    step();
+    EXPECT_FALSE(active("profilepnl"));
+    EXPECT_TRUE(active("homepnl"));
+
+    press("open_profilepnl");
+    press("Save_new");
+    step();
+    ASSERT_TRUE(active("flagpnl"));
+    press("open_InfoPanel");  // the flag page goes back to the first
+    step();
+    EXPECT_TRUE(active("InfoPanel"));
+    EXPECT_FALSE(active("flagpnl"));
+    EXPECT_FALSE(settings.hasKey("UserProfileInfo")) << "going back chooses nothing";
+}
+
+// The ad test panel can remove ads for nothing: only a build or run that asks for it has it.
+TEST_F(ShellTest, TheAdTestPanelIsInTheMenuOnlyWhenAskedFor) {
+    settings.setInt("Getinfo", 1);
+    for (bool asked : {false, true}) {
+        engine.world<scenes::LaunchOptions>().adTestPanel = asked;
+        load("Van_menu");
+        EXPECT_EQ(engine.findAny("testadspnl") != nullptr, asked);
+        EXPECT_EQ(engine.world<UiSystem>().press("open_testadspnl") == PressResult::Clicked, asked);
+    }
+}
+
+TEST_F(ShellTest, OnlyTheWeatherPresetInUseIsLit) {
+    load("Van-gameplay");
+    auto lit = [&] {
+        std::vector<bool> out;
+        for (const char* name : {"Day_Weather", "Rain_Weather", "Evining_Weather"})
+            out.push_back(engine.findAny(name)->getComponent<Image>()->color == scenes::kButton);
+        return out;
+    };
+    EXPECT_EQ(lit(), (std::vector<bool>{true, false, false})) << "the start look is the day's";
+    for (auto [name, expected] : {std::pair{"Evining_Weather", std::vector<bool>{false, false, true}},
+                                  std::pair{"Rain_Weather", std::vector<bool>{false, true, false}},
+                                  std::pair{"Day_Weather", std::vector<bool>{true, false, false}}}) {
+        press(name);
+        step();
+        EXPECT_EQ(lit(), expected) << name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// Every panel of every scene laid out with the real font, at 1280x720 and at the smallest window
+// the game allows (the start scene has only the kept-alive services, checked with every
+// scene): a label must fit its rectangle as the renderer draws it (no word broken, no
+// line drawn wider, no more lines than its height holds), and no title or control may lie under
+// the rectangle of a banner slot that can be up over its panel.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.hpp"
+#include "desktop/text.hpp"
+#include "engine/ui.hpp"
+#include "game/ads/ads_controller.hpp"
+#include "game/ads/admob_manager.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
+#include "scenes/launch_options.hpp"
+#include "scenes/scenes.hpp"
+#include "tests/engine/engine_fixture.hpp"
+
+namespace vr::testing {
+namespace {
+
+struct Window {
+    int width, height;
+};
+
+/// Banner slots that can be on screen over a panel, by the game's banner calls: the splash shows
+/// slots 1 and 2 with its loading panels; the menu shows slot 0 and hides slot 2 but leaves
+/// slot 1 up (from the splash, or from a level's pause or complete panel); the exit panel and
+/// the loading panel swap slot 0 for slot 2; a level hides 1 and 2 at its start and shows both
+/// on its pause, victory and complete panels. The options panel hides the banners while open.
+struct Exposure {
+    std::set<int> byDefault;
+    std::map<std::string, std::set<int>> panels;  // nearest named ancestor wins
+};
+
+const std::map<std::string, Exposure>& exposures() {
+    static const std::map<std::string, Exposure> table{
+        {"Van_menu",
+         {{0, 1}, {{"exitpnl", {1, 2}}, {"loading", {1, 2}}, {"optionspnl", {}}}}},
+        {"Van-gameplay",
+         {{},
+          {{"pausepnl", {1, 2}},
+           {"victorypnl", {1, 2}},
+           {"completepnl", {1, 2}},
+           {"loadingpnl", {1, 2}},
+           {"optionspnl", {}}}}},
+        {"Splash", {{}, {{"loading", {1, 2}}, {"loading1", {1, 2}}}}},
+    };
+    return table;
+}
+
+// Canvases of the ads themselves: the full-screen ad's backdrop and countdown hide the banners.
+// The ad test panel exists to put ads over itself; its labels are still checked.
+bool exemptFromBanners(const SceneObject& o) {
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->name() == "AdsCanvas" || at->name() == "testadspnl") return true;
+    return false;
+}
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::string describe(const UiRect& r) {
+    std::ostringstream s;
+    s << "[" << std::lround(r.x) << "," << std::lround(r.y) << " " << std::lround(r.width) << "x"
+      << std::lround(r.height) << "]";
+    return s.str();
+}
+
+class LayoutTest : public EngineTest, public ::testing::WithParamInterface<Window> {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+        std::string error;
+        font_ = desktop::Font::open(desktop::DesktopOptions{}.fontPath, error);
+        ASSERT_TRUE(font_) << error;
+    }
+    static void TearDownTestSuite() {
+        font_.reset();
+        TTF_Quit();
+    }
+
+    LayoutTest() {
+        game::AdmobManager::_isInitialized.reset();
+        game::AdsController::Instance.reset();
+        game::Menu_manager::VanLevels = 0;
+        engine.world<scenes::LaunchOptions>().adTestPanel = true;  // its labels are checked too
+        scenes::registerAll(engine);
+        auto& ui = engine.world<UiSystem>();
+        ui.setFontMetrics(font_);
+        ui.setScreenSize({static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)});
+        engine.world<ads::AdsSandbox>().setScreenSize(GetParam().width, GetParam().height);
+    }
+    ~LayoutTest() override { game::AdsController::Instance.reset(); }
+
+    /// The start scene brings the services up; then the scene asked for, with every banner slot
+    /// shown so its rectangle is known.
+    void open(const std::string& scene) {
+        if (engine.activeSceneIndex() < 0) {
+            engine.loadScene(scenes::kStartScene);
+            step();
+        }
+        engine.loadScene(scene);
+        step(2);
+        if (game::AdsController* ads = game::AdsController::Instance.get())
+            for (int slot = 0; slot < 3; ++slot) ads->ShowBannerAd_Admob(slot);
+        step(120);
+        banners_.clear();
+        for (const auto& b : engine.world<ads::AdsSandbox>().displayState().banners)
+            banners_[std::stoi(b.tag)] = UiRect{static_cast<float>(b.x), static_cast<float>(b.y),
+                                                 static_cast<float>(b.width),
+                                                 static_cast<float>(b.height)};
+    }
+
+    std::set<int> slotsOver(const std::string& scene, const SceneObject& o) const {
+        const Exposure& e = exposures().at(scene);
+        for (const SceneObject* at = &o; at; at = at->parent())
+            if (auto it = e.panels.find(at->name()); it != e.panels.end()) return it->second;
+        return e.byDefault;
+    }
+
+    /// Checks every element under the canvas on `root`, active or not; returns the faults.
+    void check(const std::string& scene, SceneObject& root, std::vector<std::string>& faults) {
+        auto* canvas = root.getComponent<Canvas>();
+        const float scale = canvas->scaleFactor();
+        std::vector<SceneObject*> todo(root.children().begin(), root.children().end());
+        while (!todo.empty()) {
+            SceneObject* o = todo.back();
+            todo.pop_back();
+            if (o->getComponent<Canvas>()) continue;  // checked as a canvas of its own
+            todo.insert(todo.end(), o->children().begin(), o->children().end());
+            auto* rt = o->getComponent<RectTransform>();
+            if (!rt) continue;
+            const UiRect rect = rt->rect();
+            const UiRect px = rect.scaled(scale);
+            std::vector<UiRect> ink;  // what the player must be able to see or press, pixels
+            if (const auto* text = o->getComponent<Text>(); text && !text->text().empty()) {
+                if (auto r = checkLabel(*o, text->text(), text->fontSize, text->alignment, rect, scale,
+                                        faults))
+                    ink.push_back(*r);
+            }
+            if (const auto* field = o->getComponent<TextField>(); field && !field->placeholder.empty())
+                checkLabel(*o, field->placeholder, std::min(rect.height * 0.55f, 28.0f),
+                           TextAlignment::Left, rect, scale, faults);
+            if (o->getComponent<Button>() || o->getComponent<TextField>() || o->getComponent<Slider>())
+                ink.push_back(px);
+            if (exemptFromBanners(*o)) continue;
+            for (int slot : slotsOver(scene, *o)) {
+                auto banner = banners_.find(slot);
+                if (banner == banners_.end()) continue;
+                for (const UiRect& r : ink)
+                    if (overlaps(r, banner->second))
+                        faults.push_back(o->path() + " " + describe(r) + " lies under banner slot " +
+                                         std::to_string(slot) + " " + describe(banner->second));
+            }
+        }
+    }
+
+    /// The label's drawn block in pixels, or nothing when it does not fit (a fault is added).
+    std::optional<UiRect> checkLabel(const SceneObject& o, const std::string& text, float fontSize,
+                                     TextAlignment alignment, const UiRect& rect, float scale,
+                                     std::vector<std::string>& faults) {
+        const auto lines = layoutLines(text, fontSize, rect.width, true, *font_);
+        const int pixels = static_cast<int>(std::lround(fontSize * scale));
+        float widest = 0;
+        for (const auto& line : lines)
+            widest = std::max(widest, static_cast<float>(font_->drawnWidth(line, pixels)));
+        std::istringstream in(text);
+        for (std::string w; in >> w;) {
+            if (textWidth(w, fontSize, *font_) > rect.width)
+                faults.push_back(o.path() + ": the word '" + w + "' of '" + text + "' is wider than its " +
+                                 std::to_string(std::lround(rect.width)) + " units");
+        }
+        const float block = static_cast<float>(lines.size()) * font_->lineHeight(fontSize);
+        const float slack = 1.0f;  // pixel: rounding of the drawn glyphs
+        if (widest > rect.width * scale + slack || block > rect.height + 2.0f) {
+            faults.push_back(o.path() + ": '" + text + "' takes " + std::to_string(lines.size()) +
+                             " line(s), " + std::to_string(std::lround(widest)) + " px wide, in " +
+                             describe(rect.scaled(scale)));
+            return std::nullopt;
+        }
+        // Placed as the painter places it.
+        const UiRect r = rect.scaled(scale);
+        const float w = std::min(widest, r.width), h = std::min(block * scale, r.height);
+        const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+        return UiRect{r.x + (r.width - w) * static_cast<float>(column) / 2,
+                      r.y + (r.height - h) * static_cast<float>(row) / 2, w, h};
+    }
+
+    std::map<int, UiRect> banners_;
+    static inline std::shared_ptr<desktop::Font> font_;
+};
+
+TEST_P(LayoutTest, EveryPanelOfEverySceneFitsItsLabelsAndKeepsClearOfTheBanners) {
+    for (const auto& [scene, exposure] : exposures()) {
+        SCOPED_TRACE(scene);
+        open(scene);
+        ASSERT_EQ(engine.activeSceneName(), scene);
+        std::vector<std::string> faults;
+        int canvases = 0;
+        for (const auto& object : engine.objects())
+            if (!object->destroyed() && object->getComponent<Canvas>()) {
+                check(scene, *object, faults);
+                ++canvases;
+            }
+        EXPECT_GT(canvases, 0);
+        std::string all;
+        for (const auto& f : faults) all += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << faults.size() << " fault(s) at " << GetParam().width << "x"
+                                    << GetParam().height << ":" << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,
+                         ::testing::Values(Window{1280, 720},
+                                           Window{desktop::kMinWindowWidth, desktop::kMinWindowHeight}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace vr::testing
