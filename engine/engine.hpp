@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/hook_list.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/main_thread_queue.hpp"
@@ -156,6 +157,11 @@ private:
     void deactivated(SceneObject& object);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
+    /// Started and effective: on the lists of the hooks it has.
+    void startRunning(Component& c);
+    void stopRunning(Component& c);
+    template <class Hook>
+    void runHook(HookList& list, std::uint8_t bit, const char* name, Hook hook);
     void destroyNow(SceneObject& object);
     void destroyComponentNow(Component& c);
     void destroyPending();
@@ -178,7 +184,8 @@ private:
     int traceLogSink_ = 0;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;  // creation order; the update order
+    std::uint64_t nextOrder_ = 1;  // components' creation numbers
+    HookList fixedUpdates_, updates_, lateUpdates_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
