@@ -171,7 +171,9 @@ void Engine::destroyNow(SceneObject& object) {
         destroyComponentNow(*object.components_[i]);
     auto children = object.children_;
     for (auto* c : children) destroyNow(*c);
-    if (object.parent_) std::erase(object.parent_->children_, &object);
+    // A parent going too clears its whole list after its children; erasing one by one from
+    // a wide parent would be quadratic.
+    if (object.parent_ && !object.parent_->destroyed_) std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
     object.children_.clear();
     hasDead_ = true;
@@ -195,6 +197,7 @@ void Engine::destroyPending() {
 void Engine::removeDead() {
     if (!hasDead_) return;
     hasDead_ = false;
+    std::erase_if(moved_, [](const SceneObject* o) { return o->destroyed_; });
     for (auto& o : objects_)
         std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
     std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });

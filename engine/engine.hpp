@@ -91,6 +91,16 @@ public:
     std::vector<SceneObject*> findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> roots() const;
     const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
+    /// Calls f(object) for each object marked moved since the last call, in the order they
+    /// were marked, and clears the marks. The physics world's; one taker only.
+    template <class F>
+    void takeMoved(F&& f) {
+        for (std::size_t i = 0; i < moved_.size(); ++i) {
+            moved_[i]->moved_ = false;
+            f(*moved_[i]);
+        }
+        moved_.clear();
+    }
     template <class T>
     T* findComponent() const {
         for (auto& o : objects_)
@@ -187,6 +197,7 @@ private:
     std::uint64_t nextOrder_ = 1;  // components' creation numbers
     HookList fixedUpdates_, updates_, lateUpdates_;
     std::vector<Ref<Component>> pendingStart_;
+    std::vector<SceneObject*> moved_;  // see SceneObject; purged of the dead before they go
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     bool hasDead_ = false;
