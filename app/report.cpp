@@ -53,9 +53,9 @@ std::string RunReport::format(const ReportFigures& f, const std::string& mode) {
                   "scaled seconds      %.3f   (simulated)\n"
                   "wall seconds        %.3f\n"
                   "speed               %.1fx real time\n"
-                  "frame ms median     %.3f   (wall clock per engine frame)\n"
-                  "frame ms p95        %.3f\n"
-                  "frame ms p99        %.3f\n"
+                  "frame ms median     %.4f  (wall clock per engine frame)\n"
+                  "frame ms p95        %.4f\n"
+                  "frame ms p99        %.4f\n"
                   "peak memory MB      %s   (VmHWM)\n",
                   mode.c_str(), static_cast<unsigned long long>(f.frames), f.realSeconds, f.scaledSeconds,
                   f.wallSeconds, speed, f.medianMs, f.p95Ms, f.p99Ms, memory);

@@ -6,9 +6,9 @@
 //   scaled seconds      190.100   (simulated)
 //   wall seconds        0.412
 //   speed               499.4x real time
-//   frame ms median     0.021     (wall clock per engine frame)
-//   frame ms p95        0.045
-//   frame ms p99        0.090
+//   frame ms median     0.0021    (wall clock per engine frame; a headless frame takes
+//   frame ms p95        0.0045     microseconds, hence the fourth decimal)
+//   frame ms p99        0.0090
 //   peak memory MB      45.2      (VmHWM)
 #pragma once
 

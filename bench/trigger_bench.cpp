@@ -1,7 +1,8 @@
 // Physics step cost with many trigger zones: 10,000 static zones over 2 km x 2 km and 1,000
 // moving vans, half kinematic (placed by the bench each step, as a mover would), half dynamic
 // (moved by their velocity). Each zone and van counts its enters and leaves, so delivery is in
-// the measured time; "events" is the number delivered per step.
+// the measured time; "events" is the number delivered per step. The still variants park every
+// van: a step re-poses only what moved, so its cost follows the moving bodies, not the zones.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -38,7 +39,9 @@ struct Town {
     std::vector<Van> vans;
     vr::PhysicsWorld* world = nullptr;
 
-    Town(int zones, int solids, int bodies) {
+    bool moving = true;
+
+    Town(int zones, int solids, int bodies, bool vansMove = true) : moving(vansMove) {
         vr::Engine& e = *rig.engine;
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> where(0, kArea), extent(3, 12), turn(-180, 180),
@@ -68,6 +71,7 @@ struct Town {
             auto& body = o.addComponent<vr::Body>();
             body.isKinematic = i % 2 == 0;
             vr::Vec3 v = vr::Quat::yaw(heading).forward() * speed(rng);
+            if (!moving) v = {};
             if (!body.isKinematic) body.velocity = v;
             o.addComponent<vr::BoxVolume>().size = {2, 2, 4.5f};
             o.addComponent<EventCounter>(&events);
@@ -85,7 +89,8 @@ struct Town {
             // Turn back at the edge of the town.
             if ((p.x < 0 && v.x < 0) || (p.x > kArea && v.x > 0)) v.x = -v.x;
             if ((p.z < 0 && v.z < 0) || (p.z > kArea && v.z > 0)) v.z = -v.z;
-            if (van.body->isKinematic) van.object->setPosition(p + v * static_cast<float>(kStep));
+            if (van.body->isKinematic && moving)
+                van.object->setPosition(p + v * static_cast<float>(kStep));
         }
         world->fixedStep(kStep);
     }
@@ -103,6 +108,28 @@ void BM_TriggerStep10000Zones1000Bodies(benchmark::State& state) {
     report(state, town);
 }
 BENCHMARK(BM_TriggerStep10000Zones1000Bodies)->Unit(benchmark::kMillisecond);
+
+// The same town with every van parked.
+void BM_TriggerStep10000Zones1000BodiesStill(benchmark::State& state) {
+    Town town(10000, 0, 1000, false);
+    for (auto _ : state) town.step();
+    report(state, town);
+}
+BENCHMARK(BM_TriggerStep10000Zones1000BodiesStill)->Unit(benchmark::kMillisecond);
+
+// Ten of the thousand vans drive; the rest are parked.
+void BM_TriggerStep10000Zones10Of1000BodiesMoving(benchmark::State& state) {
+    Town town(10000, 0, 1000, false);
+    for (std::size_t i = 0; i < 10; ++i) {
+        Van& van = town.vans[i];
+        van.velocity = vr::Quat::yaw(36.0f * static_cast<float>(i)).forward() * 15.0f;
+        if (!van.body->isKinematic) van.body->velocity = van.velocity;
+    }
+    town.moving = true;
+    for (auto _ : state) town.step();
+    report(state, town);
+}
+BENCHMARK(BM_TriggerStep10000Zones10Of1000BodiesMoving)->Unit(benchmark::kMillisecond);
 
 // The same with 2,000 solid buildings that the dynamic vans are stopped by and slide along.
 void BM_TriggerStep10000Zones2000Solids1000Bodies(benchmark::State& state) {

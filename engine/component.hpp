@@ -2,8 +2,13 @@
 // onCreate once when the object is first active, onEnable/onDisable as the component becomes
 // effective or not, onStart once before the first update, onUpdate/onLateUpdate each frame,
 // onFixedUpdate each physics step, onDestroy at the end of the frame it was destroyed in.
+//
+// The three per-frame hooks of this class do nothing but tell the engine so: after the first
+// call it stops calling a hook that a component's class does not override. An override never
+// calls them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,9 +56,9 @@ protected:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void onUpdate() {}
-    virtual void onLateUpdate() {}
-    virtual void onFixedUpdate() {}
+    virtual void onUpdate() { idleHooks_ |= kUpdateHook; }
+    virtual void onLateUpdate() { idleHooks_ |= kLateUpdateHook; }
+    virtual void onFixedUpdate() { idleHooks_ |= kFixedUpdateHook; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(BoxVolume& /*other*/) {}
@@ -63,7 +68,12 @@ private:
     friend class Engine;
     friend class SceneObject;
 
+    // The per-frame hooks, as bits of idleHooks_.
+    static constexpr std::uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+
     SceneObject* object_ = nullptr;
+    std::uint64_t order_ = 0;  // creation number: the order of every per-frame walk
+    std::uint8_t idleHooks_ = 0;  // hooks seen to be this class's empty ones
     std::string typeName_;
     bool enabled_ = true;
     bool created_ = false;

@@ -40,7 +40,9 @@ Engine::Engine(Log& log, SettingsStore& settings, PlatformServices& platform, st
 Engine::~Engine() {
     for (auto& o : roots()) destroyNow(*o);
     objects_.clear();
-    components_.clear();
+    fixedUpdates_.clear();
+    updates_.clear();
+    lateUpdates_.clear();
     settings_.onWrite = nullptr;
     settings_.onFlush = nullptr;
     log_.removeSink(traceLogSink_);
@@ -62,7 +64,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::attached(SceneObject& object, Component& c) {
-    components_.push_back(&c);
+    c.order_ = nextOrder_++;
     if (!object.live_ || !object.activeInHierarchy_) return;
     c.created_ = true;
     guarded(c, "onCreate", [&] { c.onCreate(); });
@@ -102,6 +104,7 @@ void Engine::deactivated(SceneObject& object) {
 void Engine::enableComponent(Component& c) {
     if (c.effective_) return;
     c.effective_ = true;
+    if (c.started_) startRunning(c);
     guarded(c, "onEnable", [&] { c.onEnable(); });
     if (!c.started_) pendingStart_.push_back(c.ref());
 }
@@ -109,7 +112,29 @@ void Engine::enableComponent(Component& c) {
 void Engine::disableComponent(Component& c) {
     if (!c.effective_) return;
     c.effective_ = false;
+    if (c.started_) stopRunning(c);
     guarded(c, "onDisable", [&] { c.onDisable(); });
+}
+
+void Engine::startRunning(Component& c) {
+    if (!(c.idleHooks_ & Component::kFixedUpdateHook)) fixedUpdates_.add(c, c.order_);
+    if (!(c.idleHooks_ & Component::kUpdateHook)) updates_.add(c, c.order_);
+    if (!(c.idleHooks_ & Component::kLateUpdateHook)) lateUpdates_.add(c, c.order_);
+}
+
+void Engine::stopRunning(Component& c) {
+    fixedUpdates_.remove(c.order_);
+    updates_.remove(c.order_);
+    lateUpdates_.remove(c.order_);
+}
+
+template <class Hook>
+void Engine::runHook(HookList& list, std::uint8_t bit, const char* name, Hook hook) {
+    list.walk([&](Component& c) {
+        guarded(c, name, [&] { hook(c); });
+        // The class's own empty hook: never worth calling again.
+        if (c.idleHooks_ & bit) list.remove(c.order_);
+    });
 }
 
 void Engine::destroy(SceneObject& object) {
@@ -146,7 +171,9 @@ void Engine::destroyNow(SceneObject& object) {
         destroyComponentNow(*object.components_[i]);
     auto children = object.children_;
     for (auto* c : children) destroyNow(*c);
-    if (object.parent_) std::erase(object.parent_->children_, &object);
+    // A parent going too clears its whole list after its children; erasing one by one from
+    // a wide parent would be quadratic.
+    if (object.parent_ && !object.parent_->destroyed_) std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
     object.children_.clear();
     hasDead_ = true;
@@ -170,7 +197,7 @@ void Engine::destroyPending() {
 void Engine::removeDead() {
     if (!hasDead_) return;
     hasDead_ = false;
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(moved_, [](const SceneObject* o) { return o->destroyed_; });
     for (auto& o : objects_)
         std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
     std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
@@ -360,6 +387,7 @@ void Engine::frame(Ticks realDelta) {
             Component* c = r.get();
             if (!c || c->started_ || !c->effective_ || c->destroyed_) continue;
             c->started_ = true;
+            startRunning(*c);
             guarded(*c, "onStart", [&] { c->onStart(); });
         }
     }
@@ -370,27 +398,17 @@ void Engine::frame(Ticks realDelta) {
     while (fixedAccumulator_ >= step && steps < kMaxFixedStepsPerFrame) {
         // By index: a hook may bring a new world piece into use and grow the list.
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(kFixedStep);
-        for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->effective_ && !c->destroyed_)
-                guarded(*c, "onFixedUpdate", [&] { c->onFixedUpdate(); });
-        }
+        runHook(fixedUpdates_, Component::kFixedUpdateHook, "onFixedUpdate",
+                [](Component& c) { c.onFixedUpdate(); });
         fixedAccumulator_ -= step;
         ++steps;
     }
     if (steps == kMaxFixedStepsPerFrame && fixedAccumulator_ >= step) fixedAccumulator_ = 0;
 
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->effective_ && !c->destroyed_)
-            guarded(*c, "onUpdate", [&] { c->onUpdate(); });
-    }
+    runHook(updates_, Component::kUpdateHook, "onUpdate", [](Component& c) { c.onUpdate(); });
     sequences_.resumeDue();
-    for (std::size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->effective_ && !c->destroyed_)
-            guarded(*c, "onLateUpdate", [&] { c->onLateUpdate(); });
-    }
+    runHook(lateUpdates_, Component::kLateUpdateHook, "onLateUpdate",
+            [](Component& c) { c.onLateUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateFrame();
     if (onRender) onRender();
     destroyPending();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/hook_list.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/main_thread_queue.hpp"
@@ -90,6 +91,16 @@ public:
     std::vector<SceneObject*> findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> roots() const;
     const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
+    /// Calls f(object) for each object marked moved since the last call, in the order they
+    /// were marked, and clears the marks. The physics world's; one taker only.
+    template <class F>
+    void takeMoved(F&& f) {
+        for (std::size_t i = 0; i < moved_.size(); ++i) {
+            moved_[i]->moved_ = false;
+            f(*moved_[i]);
+        }
+        moved_.clear();
+    }
     template <class T>
     T* findComponent() const {
         for (auto& o : objects_)
@@ -156,6 +167,11 @@ private:
     void deactivated(SceneObject& object);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
+    /// Started and effective: on the lists of the hooks it has.
+    void startRunning(Component& c);
+    void stopRunning(Component& c);
+    template <class Hook>
+    void runHook(HookList& list, std::uint8_t bit, const char* name, Hook hook);
     void destroyNow(SceneObject& object);
     void destroyComponentNow(Component& c);
     void destroyPending();
@@ -178,8 +194,10 @@ private:
     int traceLogSink_ = 0;
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
-    std::vector<Component*> components_;  // creation order; the update order
+    std::uint64_t nextOrder_ = 1;  // components' creation numbers
+    HookList fixedUpdates_, updates_, lateUpdates_;
     std::vector<Ref<Component>> pendingStart_;
+    std::vector<SceneObject*> moved_;  // see SceneObject; purged of the dead before they go
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     bool hasDead_ = false;

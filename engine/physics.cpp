@@ -1,8 +1,8 @@
 // Physics world. Sections:
 //   1. shapes: world poses, oriented boxes, the overlap test and the ground-plane push-out
 //   2. the hashed grid of ground-plane cells (the broadphase)
-//   3. the world's state and the fixed step: refresh volumes, move dynamic bodies against
-//      solids, find trigger pairs, deliver enter and leave
+//   3. the world's state and the fixed step: re-pose the volumes that moved, move dynamic
+//      bodies against solids, find trigger pairs, deliver enter and leave
 //   4. the components and the public entry points
 #include "engine/physics.hpp"
 
@@ -367,6 +367,9 @@ struct PhysicsWorld::Impl {
         std::uint32_t serial = 0;  // unique per registration; pairs and events name it
         Member member = Member::None;
         bool bodyStale = true;
+        bool dirty = false;  // listed in `dirty`: to be re-posed at the next step
+        bool reposeAfterMove = false;  // dirty, on a dynamic body: re-posed after it moves
+        std::uint64_t changedStep = 0;  // the last step that re-posed it or gave it a body
         bool posed = false;
         bool finite = true;
         bool reportedBad = false;
@@ -383,7 +386,12 @@ struct PhysicsWorld::Impl {
 
     struct BodyRecord {
         Body* body;
-        std::vector<int> volumes;  // rebuilt each step
+        std::vector<int> volumes;  // in slot order; rebuilt when a volume changes body
+        bool kinematic = false;    // as the last step saw it
+        // Stopped and not pushed at the last step: its next move is the same nothing unless
+        // it or a solid within its box changed, so it is skipped.
+        bool resting = false;
+        Aabb restBox;  // its solid volumes' boxes when it came to rest
     };
 
     struct Pair {
@@ -410,7 +418,18 @@ struct PhysicsWorld::Impl {
     std::uint32_t nextSerial = 0;
     std::vector<BodyRecord> bodies;
     Grid triggers, solids;
-    std::vector<int> colliders;  // slots of volumes with a body, this step
+    std::vector<int> colliders;  // slots of volumes with a body, in slot order
+    bool bodiesChanged = true;   // colliders and the bodies' volumes need rebuilding
+    std::vector<int> dirty;      // slots whose pose, body or kind may have changed
+    std::vector<Chain> dirtyChains;
+    std::uint64_t stepNumber = 0;
+    std::vector<Aabb> solidsChanged;  // boxes of the solids placed in this step
+    // The zones a collider was found in, and the step that found them: kept while neither it
+    // nor any trigger changed since.
+    std::vector<std::vector<int>> foundBy;
+    std::vector<std::uint64_t> foundStep;
+    bool triggersChanged = true;
+    std::uint64_t triggersChangedStep = 0;
     std::vector<std::pair<int, int>> found;
     std::unordered_map<std::uint64_t, Pair> pairs;
     std::uint64_t stepCount = 0;
@@ -433,6 +452,22 @@ struct PhysicsWorld::Impl {
             seenStamp = 1;
         }
         return seenStamp;
+    }
+
+    void markDirty(int slot) {
+        Proxy& p = proxies[slot];
+        if (p.dirty || !p.volume) return;
+        p.dirty = true;
+        dirty.push_back(slot);
+    }
+
+    /// Everything at or below a moved object moved with it.
+    void markMovedBelow(const SceneObject& object) {
+        if (object.volumes_ > 0)
+            for (const auto& c : object.components())
+                if (auto* v = dynamic_cast<BoxVolume*>(c.get()); v && v->proxy_ >= 0)
+                    markDirty(v->proxy_);
+        for (const SceneObject* child : object.children()) markMovedBelow(*child);
     }
 
     Grid* gridOf(Member m) {
@@ -461,6 +496,8 @@ struct PhysicsWorld::Impl {
             shapes.emplace_back();
             boxes.emplace_back();
             seen.push_back(0);
+            foundBy.emplace_back();
+            foundStep.push_back(0);
         }
         if (++nextSerial == 0) nextSerial = 1;
         proxies[slot] = Proxy{};
@@ -469,15 +506,20 @@ struct PhysicsWorld::Impl {
         proxies[slot].serial = nextSerial;
         shapes[slot] = Shape{};
         boxes[slot] = Aabb{};
+        foundBy[slot].clear();
+        foundStep[slot] = 0;
+        markDirty(slot);
         return slot;
     }
 
     void removeVolume(int slot) {
         Proxy& p = proxies[slot];
         if (Grid* g = gridOf(p.member)) g->erase(slot, shapes[slot].cells);
-        p = Proxy{};
+        triggersChanged = true;
+        p = Proxy{};  // a slot still listed as dirty is skipped: its volume is gone
         boxes[slot] = Aabb{};
         freeSlots.push_back(slot);
+        bodiesChanged = true;
         // Pairs naming it are dropped, without a leave, at the next step.
     }
 
@@ -524,7 +566,7 @@ struct PhysicsWorld::Impl {
 
     void addBody(Body& b) {
         b.slot_ = static_cast<int>(bodies.size());
-        bodies.push_back({&b, {}});
+        bodies.push_back({&b, {}, b.isKinematic, false, {}});
         b.previousPosition_ = b.object().position();
         b.previousRotation_ = b.object().rotation();
         markVolumesBelow(b.object());
@@ -540,7 +582,9 @@ struct PhysicsWorld::Impl {
             if (proxies[v].body == &b) {
                 proxies[v].body = nullptr;
                 proxies[v].bodyStale = true;
+                markDirty(v);
             }
+        bodiesChanged = true;
         if (static_cast<std::size_t>(slot) != bodies.size() - 1) {
             bodies[slot] = std::move(bodies.back());
             bodies[slot].body->slot_ = slot;
@@ -550,8 +594,10 @@ struct PhysicsWorld::Impl {
 
     void markVolumesBelow(SceneObject& object) {
         for (const auto& c : object.components())
-            if (auto* v = dynamic_cast<BoxVolume*>(c.get()); v && v->proxy_ >= 0)
+            if (auto* v = dynamic_cast<BoxVolume*>(c.get()); v && v->proxy_ >= 0) {
                 proxies[v->proxy_].bodyStale = true;
+                markDirty(v->proxy_);
+            }
         for (SceneObject* child : object.children()) markVolumesBelow(*child);
     }
 
@@ -581,6 +627,7 @@ struct PhysicsWorld::Impl {
             swept = merged(swept, merged(a, {a.min + move, a.max + move}));
         }
 
+        rec.restBox = swept;
         candidates.clear();
         if (!bodyBoxes.empty()) {
             std::uint32_t stamp = nextStamp();
@@ -646,13 +693,32 @@ struct PhysicsWorld::Impl {
             }
             b.velocity *= 1.0f / (1.0f + std::max(b.drag, 0.0f) * dt);
             b.angularVelocity *= 1.0f / (1.0f + std::max(b.angularDrag, 0.0f) * dt);
+            const bool still = b.velocity == Vec3{} && b.angularVelocity == Vec3{};
+            if (still && rec.resting && !meetsChangedSolid(rec.restBox)) continue;
             float rate = b.angularVelocity.length();
             if (rate > 0) {
                 Quat turn = Quat::angleAxis(rate * dt * kRadToDeg, b.angularVelocity / rate);
                 object.setRotation((turn * b.previousRotation_).normalized());
             }
             moveDynamic(rec, dt);
+            // Marks were taken at the step's start: one now means this move changed the pose.
+            rec.resting = still && !object.moved_ && b.velocity == Vec3{};
         }
+    }
+
+    /// A solid placed in this step overlaps the box: it may push what rests there. (One that
+    /// left cannot: it pushed nothing.)
+    bool meetsChangedSolid(const Aabb& box) const {
+        for (const Aabb& s : solidsChanged)
+            if (overlaps(s, box)) return true;
+        return false;
+    }
+
+    /// A dynamic body's volume moved in this step's integration (its body or one above it).
+    static bool movedInStep(const SceneObject& object) {
+        for (const SceneObject* o = &object; o; o = o->parent())
+            if (o->moved_) return true;
+        return false;
     }
 
     // Triggers ----------------------------------------------------------------------------------
@@ -660,8 +726,17 @@ struct PhysicsWorld::Impl {
     /// Zones each collider (a volume with a body) is inside this step, as (zone, other) slots.
     void findPairs() {
         found.clear();
+        if (triggersChanged) triggersChangedStep = stepNumber;
+        triggersChanged = false;
         for (int c : colliders) {
             const Proxy& pc = proxies[c];
+            std::vector<int>& zones = foundBy[c];
+            if (foundStep[c] >= pc.changedStep && foundStep[c] >= triggersChangedStep) {
+                for (int z : zones) found.emplace_back(z, c);
+                continue;
+            }
+            foundStep[c] = stepNumber;
+            zones.clear();
             if (!pc.finite || !pc.body) continue;
             const Aabb& box = boxes[c];
             std::uint32_t stamp = nextStamp();
@@ -682,6 +757,7 @@ struct PhysicsWorld::Impl {
                 }
                 if (!obbOverlap(shapes[z].obb, shapes[c].obb)) return;
                 found.emplace_back(z, c);
+                zones.push_back(z);
             });
         }
     }
@@ -755,34 +831,82 @@ struct PhysicsWorld::Impl {
 
     // The step ----------------------------------------------------------------------------------
 
-    void step(double seconds) {
-        const float dt = static_cast<float>(seconds);
+    void changed(Proxy& p) {
+        p.changedStep = stepNumber;
+        if (p.volume->isTrigger) triggersChanged = true;
+    }
+
+    /// Slots of volumes with a body, and each body's own, in slot order as before.
+    void rebuildBodyLists() {
+        bodiesChanged = false;
+        triggersChanged = true;  // zones that gained or lost a body see others anew
+        for (auto& rec : bodies) rec.resting = false;
         colliders.clear();
         for (auto& rec : bodies) rec.volumes.clear();
-
-        // Volumes not carried by a dynamic body are placed first: they are what bodies meet.
         for (std::size_t i = 0; i < proxies.size(); ++i) {
-            Proxy& p = proxies[i];
+            const Proxy& p = proxies[i];
+            if (!p.volume || !p.body) continue;
+            bodies[p.body->slot_].volumes.push_back(static_cast<int>(i));
+            colliders.push_back(static_cast<int>(i));
+        }
+    }
+
+    void step(double seconds) {
+        const float dt = static_cast<float>(seconds);
+        ++stepNumber;
+
+        // What may have changed since the last step: moved objects, volumes come or gone, and
+        // bodies that turned kinematic or dynamic (which makes their volumes solid or not).
+        engine.takeMoved([&](const SceneObject& o) { markMovedBelow(o); });
+        for (auto& rec : bodies)
+            if (rec.kinematic != rec.body->isKinematic) {
+                rec.kinematic = rec.body->isKinematic;
+                for (int slot : rec.volumes) markDirty(slot);
+            }
+        std::sort(dirty.begin(), dirty.end());
+        // A slot freed and taken again is listed twice.
+        dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+        dirtyChains.resize(dirty.size());
+        for (std::size_t k = 0; k < dirty.size(); ++k) {
+            Proxy& p = proxies[dirty[k]];
             if (!p.volume) continue;
-            int slot = static_cast<int>(i);
-            Chain chain = chainOf(*p.object);
+            const Chain& chain = dirtyChains[k] = chainOf(*p.object);
             if (p.bodyStale || chain.signature != p.chainSignature) {
-                p.body = nearestBody(*p.object);
+                Body* body = nearestBody(*p.object);
+                if (body != p.body) bodiesChanged = true;
+                p.body = body;
                 p.bodyStale = false;
                 p.chainSignature = chain.signature;
             }
-            if (p.body) {
-                bodies[p.body->slot_].volumes.push_back(slot);
-                colliders.push_back(slot);
-                if (!p.body->isKinematic) continue;  // placed after it moves
-            }
-            refreshPose(slot, chain);
         }
+        if (bodiesChanged) rebuildBodyLists();
+
+        // Volumes not carried by a dynamic body are placed first: they are what bodies meet.
+        for (std::size_t k = 0; k < dirty.size(); ++k) {
+            Proxy& p = proxies[dirty[k]];
+            p.dirty = false;
+            if (!p.volume) continue;
+            changed(p);
+            if (p.body && !p.body->isKinematic) {
+                bodies[p.body->slot_].resting = false;
+                p.reposeAfterMove = true;
+                continue;
+            }
+            refreshPose(dirty[k], dirtyChains[k]);
+            if (p.member == Member::Solid) solidsChanged.push_back(boxes[dirty[k]]);
+        }
+        dirty.clear();
 
         integrate(dt);
+        solidsChanged.clear();
         for (auto& rec : bodies)
             if (!rec.body->isKinematic)
-                for (int slot : rec.volumes) refreshPose(slot, chainOf(*proxies[slot].object));
+                for (int slot : rec.volumes)
+                    if (Proxy& p = proxies[slot]; p.reposeAfterMove || movedInStep(*p.object)) {
+                        p.reposeAfterMove = false;
+                        changed(p);
+                        refreshPose(slot, chainOf(*p.object));
+                    }
 
         findPairs();
         diffPairs();
@@ -852,6 +976,7 @@ void PhysicsWorld::sceneUnloading() {
 void PhysicsWorld::add(BoxVolume& volume) {
     if (volume.proxy_ >= 0) return;
     volume.proxy_ = impl_->addVolume(volume);
+    ++volume.object().volumes_;
 }
 
 void PhysicsWorld::remove(BoxVolume& volume) {
@@ -860,6 +985,7 @@ void PhysicsWorld::remove(BoxVolume& volume) {
     if (slot < 0 || static_cast<std::size_t>(slot) >= impl_->proxies.size() ||
         impl_->proxies[slot].volume != &volume)
         return;
+    --volume.object().volumes_;
     impl_->removeVolume(slot);
 }
 

@@ -50,6 +50,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    markMoved();
     if (keepWorldPose) setPose(worldPos, worldRot);
     refreshHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -103,11 +104,16 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->toLocal(world) : world;
+    setLocalPosition(parent_ ? parent_->toLocal(world) : world);
 }
 
 void SceneObject::setRotation(Quat world) {
-    localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+    setLocalRotation(parent_ ? (parent_->rotation().inverse() * world).normalized() : world);
+}
+
+void SceneObject::joinMoved() {
+    moved_ = true;
+    engine_->moved_.push_back(this);
 }
 
 Vec3 SceneObject::toWorld(Vec3 local) const {

@@ -1,7 +1,12 @@
 // Scene objects: name, tag, active flag, parent and ordered children, a local pose, and
 // components. Created and destroyed through the engine; destruction takes effect at frame end.
+//
+// A change of an object's own position, rotation, scale or parent marks it moved: it joins the
+// engine's list of moved objects (once until the list is taken), which is how the physics
+// world re-poses only what moved. Its descendants moved with it; the list names only it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,9 +56,22 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    // Assigned even when equal, so a zero keeps the sign it is given; marked only on a change.
+    void setLocalPosition(Vec3 p) {
+        const bool moved = !(p == localPosition_);
+        localPosition_ = p;
+        if (moved) markMoved();
+    }
+    void setLocalRotation(Quat q) {
+        const bool moved = !(q == localRotation_);
+        localRotation_ = q;
+        if (moved) markMoved();
+    }
+    void setLocalScale(Vec3 s) {
+        const bool moved = !(s == localScale_);
+        localScale_ = s;
+        if (moved) markMoved();
+    }
     Vec3 position() const;
     Quat rotation() const;
     void setPosition(Vec3 world);
@@ -110,9 +128,14 @@ public:
 private:
     friend class Engine;
     friend class Component;
+    friend class PhysicsWorld;
 
     void attach(std::shared_ptr<Component> component);
     void refreshHierarchyActive(bool parentActive);
+    void markMoved() {
+        if (!moved_) joinMoved();
+    }
+    void joinMoved();
 
     Engine* engine_;
     std::string name_;
@@ -122,6 +145,8 @@ private:
     bool destroyed_ = false;
     bool keptAlive_ = false;
     bool live_ = false;  // lifecycle running (false while its scene is being built)
+    bool moved_ = false;  // on the engine's list of moved objects
+    std::uint16_t volumes_ = 0;  // box volumes registered with the physics world
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::shared_ptr<Component>> components_;
