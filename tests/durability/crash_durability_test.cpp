@@ -195,9 +195,9 @@ std::string describeWrite(const Write& write) {
     return write.key + " = " + write.value.dump() + " (" + write.type + ")";
 }
 
-std::string joined(const std::vector<std::string>& faults, std::size_t from = 0) {
+std::string joined(const std::vector<std::string>& faults) {
     std::string text;
-    for (std::size_t i = from; i < faults.size(); ++i) text += "\n  " + faults[i];
+    for (const std::string& fault : faults) text += "\n  " + fault;
     return text;
 }
 
@@ -205,7 +205,8 @@ std::string joined(const std::vector<std::string>& faults, std::size_t from = 0)
 class CrashRun {
 public:
     /// game: the executable and any arguments of its own before the game's options.
-    CrashRun(std::vector<std::string> game, fs::path dir) : game_(std::move(game)), dir_(std::move(dir)) {
+    CrashRun(std::vector<std::string> game, fs::path dir)
+        : game_(std::move(game)), dir_(std::move(dir)) {
         for (const char* sub : {"traces", "output", "replay"}) fs::create_directories(dir_ / sub);
     }
 
@@ -227,10 +228,12 @@ public:
 
         const std::size_t known = faults.size();
         durability::KillMoment kill;
-        if (target) kill = [finder = MomentFinder(*target)](const json& line, std::size_t index) mutable {
-            return finder.reached(line, index);
-        };
-        const ChildRun run = durability::runChild(args(n, data(), trace(n), level), trace(n), output(n), kill);
+        if (target)
+            kill = [finder = MomentFinder(*target)](const json& line, std::size_t index) mutable {
+                return finder.reached(line, index);
+            };
+        const ChildRun run =
+            durability::runChild(args(n, data(), trace(n), level), trace(n), output(n), kill);
         if (run.killed) {
             ++kills_;
         } else if (!run.started) {
@@ -256,8 +259,10 @@ public:
         } else if (differ.size() > 1) {
             std::string text;
             for (const std::string& key : differ) text += " " + storedText(rows, key) + ";";
-            faults.push_back("a kill can cut short one write, yet these keys differ from the "
-                             "traces:" + text);
+            faults.push_back(
+                "a kill can cut short one write, yet these keys differ from the "
+                "traces:" +
+                text);
         } else if (differ.size() == 1) {
             judgeUnreported(n, level, run, differ[0], rows.at(differ[0]));
         }
@@ -276,6 +281,8 @@ public:
         return level;
     }
     int kills() const { return kills_; }
+    /// Killed children whose store held the one write more that their replay showed.
+    int cutShort() const { return cutShort_; }
     int children() const { return children_; }
     const fs::path& dir() const { return dir_; }
     fs::path data() const { return dir_ / "data"; }
@@ -291,31 +298,36 @@ private:
         const std::vector<Write> traced = writesOf(run.lines);
         const fs::path replayTrace = dir_ / "replay" / ("child" + std::to_string(n) + ".jsonl");
         const fs::path replayOutput = dir_ / "replay" / ("child" + std::to_string(n) + ".txt");
-        const ChildRun replay = durability::runChild(args(n, dir_ / "replay" / "before", replayTrace, level),
-                                                     replayTrace, replayOutput,
-                                                     afterWrites(traced.size() + 1));
+        const ChildRun replay =
+            durability::runChild(args(n, dir_ / "replay" / "before", replayTrace, level),
+                                 replayTrace, replayOutput, afterWrites(traced.size() + 1));
         const std::vector<Write> again = writesOf(replay.lines);
         const std::string stored = describeRow(key, row);
-        const auto [mismatch, _] = std::mismatch(traced.begin(), traced.end(), again.begin(),
-                                                 again.end(), sameWrite);
+        const auto [mismatch, _] =
+            std::mismatch(traced.begin(), traced.end(), again.begin(), again.end(), sameWrite);
         if (mismatch != traced.end() || again.size() == traced.size()) {
             const auto at = static_cast<std::size_t>(mismatch - traced.begin());
-            faults.push_back("the store holds " + stored + " unreported, and its replay from the "
-                             "same folder went another way at write " + std::to_string(at + 1) +
-                             " (" + (at < again.size() ? describeWrite(again[at]) : "none") +
-                             ", not " + (at < traced.size() ? describeWrite(traced[at]) : "none") +
+            faults.push_back("the store holds " + stored +
+                             " unreported, and its replay from the "
+                             "same folder went another way at write " +
+                             std::to_string(at + 1) + " (" +
+                             (at < again.size() ? describeWrite(again[at]) : "none") + ", not " +
+                             (at < traced.size() ? describeWrite(traced[at]) : "none") +
                              "), so nothing shows it was written next");
             return;
         }
         const Write& next = again[traced.size()];
         if (next.key != key || next.type != row.type ||
             !durability::sameValue(row.type, row.value, next.value)) {
-            faults.push_back("the store holds " + stored + ", which is neither the traces' last "
-                             "write of it (" + ledger.describe(key) + ") nor the game's next (" +
+            faults.push_back("the store holds " + stored +
+                             ", which is neither the traces' last "
+                             "write of it (" +
+                             ledger.describe(key) + ") nor the game's next (" +
                              describeWrite(next) + ")");
             return;
         }
         ledger.accept(next, faults);
+        ++cutShort_;
     }
 
     static std::string storedText(const std::map<std::string, durability::StoredRow>& rows,
@@ -323,8 +335,8 @@ private:
         return durability::describeRow(key, rows.at(key));
     }
 
-    /// Child n's arguments, on that data folder and trace, starting at level (0-based; through the menu). Each child plays a day
-    /// after the one before, so the calendar has a reward due.
+    /// Child n's arguments, on that data folder and trace, starting at level (0-based; through the
+    /// menu). Each child plays a day after the one before, so the calendar has a reward due.
     std::vector<std::string> args(int n, const fs::path& data, const fs::path& trace,
                                   int level) const {
         const vr::LocalDateTime clock = vr::LocalDateTime::fromFields(2026, 1, 1, 12, 0, 0)
@@ -347,6 +359,7 @@ private:
     fs::path dir_;
     int children_ = 0;
     int kills_ = 0;
+    int cutShort_ = 0;
 };
 
 TEST(CrashDurability, NothingWrittenBeforeAKillIsLost) {
@@ -356,8 +369,8 @@ TEST(CrashDurability, NothingWrittenBeforeAKillIsLost) {
     CrashRun reference({VANRIDE_BINARY}, dir.path() / "reference");
     reference.child(0, std::nullopt);
     ASSERT_TRUE(reference.faults.empty()) << joined(reference.faults);
-    const std::vector<Target> targets = schedule(
-        durability::readTrace(reference.dir() / "traces" / "child1.jsonl"), kKills);
+    const std::vector<Target> targets =
+        schedule(durability::readTrace(reference.dir() / "traces" / "child1.jsonl"), kKills);
     ASSERT_EQ(targets.size(), static_cast<std::size_t>(kKills));
 
     CrashRun run({VANRIDE_BINARY}, dir.path() / "kills");
@@ -380,9 +393,9 @@ TEST(CrashDurability, NothingWrittenBeforeAKillIsLost) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf(
-        "crash durability: %d kills survived over %d children, %d coin payments, "
-        "%lld coins, %.1f s\n",
-        run.kills(), run.children(), run.ledger.payments(),
+        "crash durability: %d kills survived over %d children, %d of them with a write cut "
+        "short, %d coin payments, %lld coins, %.1f s\n",
+        run.kills(), run.children(), run.cutShort(), run.ledger.payments(),
         static_cast<long long>(run.ledger.paid()), seconds);
     EXPECT_GE(run.kills(), 50);
 }
@@ -422,13 +435,13 @@ TEST_P(PlantedStore, TheJudgeFindsEveryLostWrite) {
         EXPECT_NE(fault.find(planted.key), std::string::npos) << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, PlantedStore,
-    ::testing::Values(PlantedCase{"", ""}, PlantedCase{"drop", "SavedDate"},
-                      PlantedCase{"reorder", "SpinButtonState"}),
-    [](const ::testing::TestParamInfo<PlantedCase>& info) {
-        return *info.param.fault ? std::string(info.param.fault) + "_" + info.param.key
-                                 : std::string("the_game_itself");
-    });
+INSTANTIATE_TEST_SUITE_P(Stores, PlantedStore,
+                         ::testing::Values(PlantedCase{"", ""}, PlantedCase{"drop", "SavedDate"},
+                                           PlantedCase{"reorder", "SpinButtonState"}),
+                         [](const ::testing::TestParamInfo<PlantedCase>& info) {
+                             return *info.param.fault
+                                        ? std::string(info.param.fault) + "_" + info.param.key
+                                        : std::string("the_game_itself");
+                         });
 
 }  // namespace

@@ -52,7 +52,8 @@ std::map<std::string, StoredRow> readDatabase(const std::filesystem::path& file,
 
 std::optional<Write> asWrite(const nlohmann::json& line) {
     if (!isEvent(line, "setting")) return std::nullopt;
-    return Write{line.value("key", ""), line.value("type", ""), line.value("value", nlohmann::json())};
+    return Write{line.value("key", ""), line.value("type", ""),
+                 line.value("value", nlohmann::json())};
 }
 
 bool sameValue(const std::string& type, const nlohmann::json& a, const nlohmann::json& b) {
@@ -85,7 +86,8 @@ void Ledger::accept(const Write& write, std::vector<std::string>& faults) {
     if (known != values_.end() && known->second.type != write.type)
         faults.push_back("key " + write.key + " written as " + known->second.type + " and as " +
                          write.type);
-    if (write.key == "coins") pay(write.value.is_number_integer() ? write.value.get<std::int64_t>() : 0, faults);
+    if (write.key == "coins")
+        pay(write.value.is_number_integer() ? write.value.get<std::int64_t>() : 0, faults);
     values_[write.key] = write;
 }
 
@@ -112,8 +114,8 @@ void Ledger::checkCoins(const std::map<std::string, StoredRow>& rows,
                                     ? 0
                                     : coins->second.value.get<std::int64_t>();
     if (stored != paid_)
-        faults.push_back("the store holds " + std::to_string(stored) + " coins, the payments add up to " +
-                         std::to_string(paid_));
+        faults.push_back("the store holds " + std::to_string(stored) +
+                         " coins, the payments add up to " + std::to_string(paid_));
 }
 
 std::int32_t Ledger::intValue(const std::string& key) const {

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
     app::ParseResult parsed = app::parseWithScript(args);
     if (!parsed.options || !parsed.options->dataDir) {
-        std::fprintf(stderr, "%s\n", parsed.options ? "planted store: give --data-dir"
-                                                    : parsed.error.c_str());
+        std::fprintf(stderr, "%s\n",
+                     parsed.options ? "planted store: give --data-dir" : parsed.error.c_str());
         return 2;
     }
 
