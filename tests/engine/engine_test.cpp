@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "tests/engine/engine_fixture.hpp"
 
@@ -181,18 +183,34 @@ TEST_F(EngineTest, FixedStepsFollowScaledTime) {
 }
 
 TEST(Random, RangesIncludeBothBoundsAndStayInside) {
+    // A seed gives the same numbers everywhere, so these seeds' first floats are the range's
+    // very ends; found by search, since an end comes up once in 16 million draws.
+    constexpr std::uint64_t kFirstIsHi = 3138459;
+    constexpr std::uint64_t kFirstIsLo = 5322908;
+    for (const auto& [lo, hi] : {std::pair{0.0f, 1.0f}, {-3.0f, 9.0f}, {-250.5f, -0.25f}}) {
+        SCOPED_TRACE(::testing::Message() << lo << ".." << hi);
+        EXPECT_EQ(Random(kFirstIsHi).range(lo, hi), hi);
+        EXPECT_EQ(Random(kFirstIsLo).range(lo, hi), lo);
+    }
+
     Random random(7);
+    float least = 1, most = 0;
     bool sawLo = false, sawHi = false;
     for (int i = 0; i < 200000; ++i) {
-        float f = random.range(0.0f, 1.0f);
+        const float f = random.range(0.0f, 1.0f);
         ASSERT_GE(f, 0.0f);
         ASSERT_LE(f, 1.0f);
-        int k = random.index(3);
+        least = std::min(least, f);
+        most = std::max(most, f);
+        const int k = random.index(3);
         ASSERT_GE(k, 0);
         ASSERT_LT(k, 3);
         sawLo |= k == 0;
         sawHi |= k == 2;
     }
+    // Spread over the whole range, not a part of it.
+    EXPECT_LT(least, 1e-4f);
+    EXPECT_GT(most, 1 - 1e-4f);
     EXPECT_TRUE(sawLo && sawHi);
     EXPECT_EQ(random.index(0), 0);
     EXPECT_EQ(random.range(5.0f, 5.0f), 5.0f);

@@ -411,6 +411,11 @@ std::vector<Cell> cells() {
                  .ads = network(R"({"fill": "none"})"),
                  .mustSee = {kLoadFailed},
                  .mustNotSee = {kLoaded}});
+    // A day of latency: no load ever calls back within the run, neither ad nor error.
+    c.push_back({.name = "LoadsNeverAnswer",
+                 .ads = network(R"({"latency": 86400})"),
+                 .mustSee = {"op=load"},
+                 .mustNotSee = {kLoaded, kLoadFailed}});
     c.push_back({.name = "OpenErrors",
                  .ads = network(R"({"openError": {"code": 0, "message": "Ad failed to render."}})"),
                  .mustSee = {"op=failed_to_open;error=Ad failed to render."},
@@ -462,12 +467,32 @@ std::vector<Cell> cells() {
                  .ads = R"({"consent": {"status": "unknown", "required": true, "formSeconds": 0}})",
                  .mustSee = {"op=consent_form;state=up"},
                  .mustNotSee = {kInitialize}});
+    // Every fault above that leaves the ads something to do, each format with its own. Network
+    // off and the consent faults stop all loading, and failed opens would leave nothing up for
+    // the player to close (a plain run shows only interstitials; the app-open ads fail to open
+    // anyway, the app being in the background every other frame), so those stay cells of their
+    // own.
     c.push_back(
         {.name = "EverythingAtOnce",
-         .ads = network(R"({"latency": 10, "fillRate": 0.5})",
-                        R"("fullScreenSeconds": 0, "seed": 5, "init": {"status": false}, )"),
+         .ads = R"({"testIdsAlwaysFill": false, "fullScreenSeconds": 0, "seed": 5,
+                    "init": {"status": false},
+                    "formats": {
+                      "banner": {"fill": "none"},
+                      "interstitial": {"fillRate": 0.5, "latency": 10,
+                                       "loadError": {"code": 0, "message": "Internal error."}},
+                      "rewarded": {"latency": 4},
+                      "rewarded_interstitial": {"latency": 86400},
+                      "app_open": {"latency": 4}}})",
+         .device =
+             [](app::Options& o) {
+                 o.memoryMb = 512;
+                 o.analyticsStatus = vr::appservices::DependencyStatus::UnavailableMissing;
+             },
+         .flapAppState = true,
          .playerClosesAds = true,
-         .mustSee = {kOpened, kLoadFailed, "op=initialized;status=none"},
+         .expectedErrors = {"Could not resolve all Firebase dependencies: UnavailableMissing"},
+         .mustSee = {kOpened, kLoadFailed, "op=load_failed;error=Internal error.",
+                     "op=initialized;status=none", "op=app_state;state=Background", "op=closed"},
          .sceneChangesUnderAds = true});
     return c;
 }

@@ -133,8 +133,10 @@ TEST(BadDatabase, ADamagedFileIsMovedAsideWholeAndTheGameStartsOnDefaults) {
     EXPECT_TRUE(fresh.integrityOk());
 }
 
-TEST(BadDatabase, ATruncatedFileIsReadOrMovedAsideButNeverLost) {
-    for (const std::uintmax_t keep : {100u, 4096u, 10000u}) {
+// A cut file has lost the rows past the cut, so reading it in place would lose them quietly: it
+// is moved aside as it is, on a page boundary too, and the game starts on defaults.
+TEST(BadDatabase, ATruncatedFileIsMovedAsideWholeWithOneErrorLine) {
+    for (const std::uintmax_t keep : {100u, 4096u, 8192u, 10000u}) {
         SCOPED_TRACE(keep);
         const fs::path data = freshDir(std::to_string(keep));
         storeProgress(data / "settings.db");
@@ -145,18 +147,27 @@ TEST(BadDatabase, ATruncatedFileIsReadOrMovedAsideButNeverLost) {
 
         const auto run = runHeadless({"--frames", "5", "--data-dir", data.string()});
         EXPECT_EQ(run.status, 0);
-        EXPECT_LE(errorLines(run.stderrText).size(), 1u) << run.stderrText;
-        bool kept = false;
-        for (const auto& name : filesIn(data))
-            if (name.string().starts_with("settings.db.damaged-"))
-                kept = kept || readFile(data / name) == cut;
-        // Either a copy holds the bytes as they were, or the file was readable and is in use.
-        if (!kept) {
-            vr::Log log;
-            vr::SettingsStore store(log);
-            EXPECT_TRUE(store.open(data / "settings.db"));
-            EXPECT_TRUE(store.integrityOk());
+        std::vector<fs::path> copies;  // the file itself; its -wal and -shm go along
+        for (const auto& name : filesIn(data)) {
+            const std::string text = name.string();
+            if (text.starts_with("settings.db.damaged-") && !text.ends_with("-wal") &&
+                !text.ends_with("-shm"))
+                copies.push_back(data / name);
         }
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFile(copies[0]), cut);
+        const auto errors = errorLines(run.stderrText);
+        ASSERT_EQ(errors.size(), 1u) << run.stderrText;
+        EXPECT_NE(errors[0].find("is damaged"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(copies[0].string()), std::string::npos) << errors[0];
+
+        // The fresh file holds none of the old rows, so no half-read progress is written over.
+        vr::Log log;
+        vr::SettingsStore fresh(log);
+        ASSERT_TRUE(fresh.open(data / "settings.db"));
+        EXPECT_TRUE(fresh.integrityOk());
+        for (const char* key : {"coins", "Quorlix0", "pad0", "pad199"})
+            EXPECT_FALSE(fresh.hasKey(key)) << key;
     }
 }
 

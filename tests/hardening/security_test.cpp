@@ -189,8 +189,9 @@ TEST(Analytics, ThePlayersNameNeverReachesTheEventLog) {
     EXPECT_EQ(events.find("Zebediah"), std::string::npos);
     for (const auto& event : traceEvents(trace, "analytics"))
         EXPECT_EQ(event.dump().find("Zebediah"), std::string::npos) << event.dump();
-    for (const auto& property : traceEvents(trace, "analytics_user_property"))
-        EXPECT_EQ(property["name"], "sign_up_method");
+    const auto properties = traceEvents(trace, "analytics_user_property");
+    ASSERT_FALSE(properties.empty()) << "the run set no user property";
+    for (const auto& property : properties) EXPECT_EQ(property["name"], "sign_up_method");
 }
 
 }  // namespace

@@ -361,12 +361,23 @@ TEST_F(VanTest, WheelsSpinForwardAndOnlyTheFrontOnesSteer) {
 TEST_F(VanTest, MissingBodyIsReportedOnceAndNothingBreaks) {
     LogCapture capture(log);
     SceneObject& bare = engine.createObject("bare");
-    bare.addComponent<VanController>();
-    step(10);
+    VanController& lost = bare.addComponent<VanController>();
+    lost.engineRunning = true;
+    in().throttle = 1;
+    in().steer = 1;
+    run(1);
     int lines = 0;
     for (auto& [level, text] : capture.lines)
         if (text.find("no Body") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
+    // It stays where it is, the van beside it drives on, and given a body it drives too.
+    EXPECT_EQ(bare.position(), Vec3{});
+    EXPECT_EQ(lost.speedKmh(), 0.0f);
+    EXPECT_GT(van.speedKmh(), 10.0f);
+    bare.addComponent<Body>();
+    run(1);
+    EXPECT_GT(lost.speedKmh(), 10.0f);
+    EXPECT_NE(bare.position(), Vec3{});
 }
 
 // Cameras ----------------------------------------------------------------------------------------
