@@ -276,7 +276,11 @@ void InputRouter::back() {
         SceneObject* object = nullptr;
     } chosen, topClose, pause;
     std::vector<UiElement> elements = ui.elementsInDrawOrder();
-    for (auto it = elements.rbegin(); it != elements.rend() && !chosen.button; ++it)
+    for (auto it = elements.rbegin(); it != elements.rend() && !chosen.button; ++it) {
+        // Escape presses only what a pointer could: a button under a loading or ad panel is
+        // out of reach, or a second Escape would pause again behind the pause's own ad.
+        const UiRect& r = it->screenRect;
+        if (clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) != it->object) continue;
         for (Button* b : it->object->getComponents<Button>()) {
             if (!b->isActiveAndEnabled() || !b->interactable()) continue;
             const std::string_view op = b->operationName();
@@ -289,6 +293,7 @@ void InputRouter::back() {
             else if (op.starts_with("close_") && !topClose.button)
                 topClose = {b, it->object};
         }
+    }
     if (!chosen.button) chosen = pause.button ? pause : topClose;
     if (!chosen.button) return;
     if (recorder_) {

@@ -435,6 +435,24 @@ TEST_F(DesktopTest, EscapeUnderThePausePanelResumesAndOverTheOptionsPanelClosesI
     }
 }
 
+TEST_F(DesktopTest, EscapeNeverPressesAButtonUnderABlockingPanel) {
+    // A loading panel (or an ad's backdrop) covers the pause button: a pointer cannot reach it,
+    // and neither may Escape, or a second Escape pauses again behind the pause's own ad.
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    std::vector<std::string> pressed;
+    namedButton(canvas, "Game_Pause", {20, 16, 130, 64}, pressed);
+    SceneObject& loading = uiElement(engine, canvas, "loading", {0, 0, kWidth, kHeight});
+    loading.addComponent<Image>();
+    frame();
+    tapEscape();
+    EXPECT_TRUE(pressed.empty());
+    loading.setActive(false);
+    frame();
+    tapEscape();
+    EXPECT_EQ(pressed, std::vector<std::string>{"Game_Pause"});
+}
+
 TEST_F(DesktopTest, KeysDriveUnlessATextFieldTakesThem) {
     buildUi();
     SceneObject& fieldObject = uiElement(engine, *engine.find("canvas"), "name", {600, 40, 300, 60});
