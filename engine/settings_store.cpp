@@ -660,7 +660,44 @@ void SettingsStore::write(std::string_view key, SettingValue value) {
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
     }
-    if (onWrite) onWrite(storedKey, stored);
+    if (togetherDepth_ > 0)
+        heldNotices_.push_back(storedKey);
+    else if (onWrite)
+        onWrite(storedKey, stored);
+}
+
+SettingsStore::Together::Together(SettingsStore& store) : store_(store) {
+    store_.beginTogether();
+}
+
+SettingsStore::Together::~Together() {
+    store_.endTogether();
+}
+
+void SettingsStore::beginTogether() {
+    if (togetherDepth_++ > 0 || !db_) return;
+    // IMMEDIATE takes the write lock now, so the commit cannot fail on a reader's snapshot.
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!inTransaction_)
+        log_.error("settings: could not begin writing together to " + file_.string() + " (" +
+                   sqlite3_errmsg(db_) + "); the writes go one by one");
+}
+
+void SettingsStore::endTogether() {
+    if (--togetherDepth_ > 0) return;
+    if (inTransaction_ && db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ++failedWrites_;
+        log_.error("settings: could not commit " + std::to_string(heldNotices_.size()) +
+                   " writes to " + file_.string() + " (" + sqlite3_errmsg(db_) +
+                   "); their values are kept for this run only");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    inTransaction_ = false;
+    std::vector<std::string> keys = std::move(heldNotices_);
+    heldNotices_.clear();
+    if (!onWrite) return;
+    for (const std::string& key : keys)
+        if (auto it = values_.find(key); it != values_.end()) onWrite(it->first, it->second);
 }
 
 void SettingsStore::flush() {

@@ -76,6 +76,20 @@ public:
     const std::string* findString(std::string_view key) const;
     bool hasKey(std::string_view key) const;
 
+    /// While one is alive, sets reach the database together, in one transaction committed when
+    /// the outermost one ends: a killed process keeps all of them or none. Reads see each set at
+    /// once; onWrite hears them after the commit, in the order they were made.
+    class Together {
+    public:
+        explicit Together(SettingsStore& store);
+        ~Together();
+        Together(const Together&) = delete;
+        Together& operator=(const Together&) = delete;
+
+    private:
+        SettingsStore& store_;
+    };
+
     /// Makes every write durable on disk (a WAL checkpoint, which syncs).
     void flush();
     /// Every key and value, sorted by key.
@@ -107,6 +121,8 @@ private:
     /// On failure `reason` says why and `damaged` whether the file itself is bad.
     bool tryOpen(const std::string& name, bool onDisk, std::string& reason, bool& damaged);
     void write(std::string_view key, SettingValue value);
+    void beginTogether();
+    void endTogether();
     const SettingValue* find(std::string_view key, SettingType wanted) const;
 
     Log& log_;
@@ -116,6 +132,9 @@ private:
     mutable KeySet wrongTypeKeys_;  // reported once each
     KeySet failedKeys_;             // writes that did not reach the file, reported once each
     std::size_t failedWrites_ = 0;
+    int togetherDepth_ = 0;
+    bool inTransaction_ = false;
+    std::vector<std::string> heldNotices_;  // keys written together, heard after the commit
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::filesystem::path file_;

@@ -97,6 +97,8 @@ void Player_van::finish(vr::BoxVolume& zone) {
     zone.setEnabled(false);
     Van_manager::Instance->Complete();
     auto& store = engine().settings();
+    // The pay and the unlock are one fact: a kill between them must not keep one alone.
+    vr::SettingsStore::Together together(store);
     addCoins(store, kFinishPay);
     store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels), 1);
 }

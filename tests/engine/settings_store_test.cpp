@@ -320,6 +320,50 @@ TEST_F(SettingsStoreTest, UnflushedWritesSurviveSigkill) {
     EXPECT_TRUE(capture.lines.empty());
 }
 
+TEST_F(SettingsStoreTest, WritesMadeTogetherSurviveAKillAllOrNone) {
+    // Killed inside the group: none of it reaches the file; the earlier write stays.
+    const int status = inChild([this] {
+        Log log;
+        SettingsStore store(log);
+        if (!store.open(file_)) return 1;
+        store.setInt("coins", 100);
+        SettingsStore::Together together(store);
+        store.setInt("coins", 600);
+        store.setInt("Quorlix2", 1);
+        raise(SIGKILL);
+        return 2;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    {
+        SettingsStore store(log_);
+        ASSERT_TRUE(store.open(file_));
+        EXPECT_EQ(store.getInt("coins"), 100);
+        EXPECT_FALSE(store.hasKey("Quorlix2"));
+    }
+
+    // Ended: both are in the file, and the hook hears them only then, in order.
+    SettingsStore store(log_);
+    ASSERT_TRUE(store.open(file_));
+    std::vector<std::string> heard;
+    store.onWrite = [&heard](std::string_view key, const SettingValue& value) {
+        heard.push_back(std::string(key) + "=" + formatSettingValue(value));
+    };
+    {
+        SettingsStore::Together outer(store);
+        store.setInt("coins", 600);
+        {
+            SettingsStore::Together inner(store);  // nested: one commit, at the outer end
+            store.setInt("Quorlix2", 1);
+        }
+        EXPECT_EQ(store.getInt("coins"), 600) << "reads see the write at once";
+        EXPECT_TRUE(heard.empty());
+        EXPECT_EQ(rawRows(file_), std::vector<std::string>{"coins|int|integer|100"});
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"coins=600", "Quorlix2=1"}));
+    EXPECT_EQ(rawRows(file_),
+              (std::vector<std::string>{"Quorlix2|int|integer|1", "coins|int|integer|600"}));
+}
+
 TEST_F(SettingsStoreTest, FlushPutsEveryWriteIntoTheMainFile) {
     const fs::path copy = dir_ / "copy.db";
     SettingsStore store(log_);
