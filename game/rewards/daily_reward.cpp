@@ -93,6 +93,7 @@ vr::Sequence DailyReward::CheckTimer() {
     txt_timer1->setText(countdownText(0));
     txt_timer->setText("Claim Your Reward!!");
     if (store.getInt("once") == 0) {
+        vr::SettingsStore::Together together(store);  // a kill must not open a day unpaid
         store.setInt("once", 1);
         store.setFloat("Rewards", 1.0f);
         store.setFloat("Rewardscore", store.getFloat("Rewardscore") + 1.0f);
@@ -110,6 +111,7 @@ void DailyReward::startNewWeek() {
     engine().log().info(std::string("daily reward: day ") + day +
                         " names no day of the week; a new week begins at day 1");
     rewards = 1.0f;
+    vr::SettingsStore::Together together(store);
     store.setFloat("Rewardscore", rewards);
     for (std::size_t i = 0; i < kDayCoins.size(); ++i) {
         const std::string key = "RewardClaimed" + std::to_string(i);
@@ -130,6 +132,8 @@ void DailyReward::onUpdate() {
 void DailyReward::ClaimReward() {
     vr::Engine& e = engine();
     auto& store = e.settings();
+    // A claim is one fact: a kill inside it must neither lose the day nor pay it twice.
+    vr::SettingsStore::Together together(store);
     store.setInt("once", 0);
     store.setFloat("Rewards", 0.0f);
     if (const int day = calendarDay(rewards)) {
