@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/small_file.hpp"
 #include "engine/text_escape.hpp"
 
 namespace app {
@@ -352,32 +353,10 @@ std::variant<Script, std::string> parseScript(const std::string& name, const std
 }
 
 std::variant<Script, std::string> loadScript(const std::string& path) {
-    const std::string where = "vanride: --script: " + vr::quoteText(path, 4096);
-    // O_NONBLOCK: a FIFO must not hang the game before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return where + ": cannot read: " + std::strerror(errno);
-    struct stat info {};
-    std::string text;
     std::string error;
-    if (::fstat(fd, &info) != 0)
-        error = std::string(": cannot read: ") + std::strerror(errno);
-    else if (!S_ISREG(info.st_mode))
-        error = ": is not a regular file";
-    else if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptBytes)
-        error = ": is larger than 64 MiB (" + std::to_string(info.st_size) + " bytes)";
-    // Read at most one byte past the cap, in case the file grows meanwhile.
-    char buffer[1 << 16];
-    while (error.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = std::string(": cannot read: ") + std::strerror(errno);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxScriptBytes) error = ": is larger than 64 MiB";
-    }
-    ::close(fd);
-    if (!error.empty()) return where + error;
-    return parseScript(vr::escapeText(path), text);
+    auto text = vr::readSmallFile(path, kMaxScriptBytes, error);
+    if (!text) return "vanride: --script: " + vr::quoteText(path, 4096) + ": " + error;
+    return parseScript(vr::escapeText(path), *text);
 }
 
 std::string exactSeconds(vr::Ticks ticks) {

@@ -393,7 +393,8 @@ void Desktop::draw() {
     d.render();
     // F12: read before the swap, while the back buffer still holds this frame.
     if (d.input->takeScreenshotRequest())
-        writeBackBuffer(screenshotPathIn(d.options.dataDir.value_or(std::filesystem::path("."))));
+        // Into the data folder: a new file only, never through a planted link.
+        writeBackBuffer(screenshotPathIn(d.options.dataDir.value_or(std::filesystem::path("."))), true);
     SDL_GL_SwapWindow(d.window);
     // A swap of an offscreen surface submits nothing, and the driver would keep every frame's
     // commands (some 100 MB per 1,000 frames); a flush hands them over each frame.
@@ -448,12 +449,12 @@ bool Desktop::saveScreenshot(const std::filesystem::path& path) {
     return writeBackBuffer(path);
 }
 
-bool Desktop::writeBackBuffer(const std::filesystem::path& path) {
+bool Desktop::writeBackBuffer(const std::filesystem::path& path, bool fresh) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     readBack(rgba, w, h);
     std::string error;
-    if (!writePng(path, w, h, rgba, error)) {
+    if (!writePng(path, w, h, rgba, error, fresh ? PngTarget::Fresh : PngTarget::Replace)) {
         impl_->engine.log().error("screenshot: " + error);
         return false;
     }

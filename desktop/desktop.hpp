@@ -109,7 +109,7 @@ private:
     struct Impl;
     void readBack(std::vector<std::uint8_t>& rgba, int& width, int& height);
     /// The back buffer as it stands to a PNG, with a log line either way.
-    bool writeBackBuffer(const std::filesystem::path& path);
+    bool writeBackBuffer(const std::filesystem::path& path, bool fresh = false);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/small_file.hpp"
+#include "engine/text_escape.hpp"
+
 namespace vr::ads {
 
 FormatBehaviour SandboxConfig::behaviourFor(AdFormat f, std::string_view unitId) const {
@@ -34,6 +37,8 @@ using Error = std::optional<std::string>;
 
 // A day of real time is far beyond any sensible latency; it also keeps tick sums in range.
 constexpr double kMaxSeconds = 86400.0;
+// A config is a few hundred bytes; the cap only keeps a wrong file from being read whole.
+constexpr std::uint64_t kMaxConfigBytes = 1u << 20;
 
 std::string shown(const json& v) {
     // Dumping recurses once per level of nesting (a deep file overflows the stack), so a value
@@ -344,12 +349,10 @@ std::variant<SandboxConfig, std::string> parseSandboxConfig(std::string_view tex
 }
 
 std::variant<SandboxConfig, std::string> loadSandboxConfig(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot read the file";
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return path + ": cannot read the file";
-    return parseSandboxConfig(text.str(), path);
+    std::string error;
+    auto text = vr::readSmallFile(path, kMaxConfigBytes, error);
+    if (!text) return vr::quoteText(path, 4096) + ": " + error;
+    return parseSandboxConfig(*text, path);
 }
 
 }  // namespace vr::ads

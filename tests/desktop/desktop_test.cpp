@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #define STB_IMAGE_STATIC
@@ -22,6 +23,7 @@
 #include "desktop/audio_output.hpp"
 #include "desktop/controls.hpp"
 #include "desktop/desktop.hpp"
+#include "desktop/screenshot.hpp"
 #include "desktop/draw_pose.hpp"
 #include "desktop/matrix.hpp"
 #include "desktop/particles.hpp"
@@ -870,6 +872,33 @@ TEST_F(DesktopTest, AScreenshotIsThePngOfTheLastFrame) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         pngs += entry.path().filename().string().starts_with("vanride-") && entry.path().extension() == ".png";
     EXPECT_EQ(pngs, 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Screenshot, AFreshOneNeverWritesThroughALinkOrOverAFile) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("vanride_links_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    const std::vector<std::uint8_t> rgba(4 * 4, 255);
+    std::string error;
+    // A link planted where F12 would write, dangling or not, and a plain file.
+    std::filesystem::create_symlink(victim, dir / "to-victim.png");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.png");
+    for (const char* name : {"to-victim.png", "dangling.png", "victim.txt"}) {
+        error.clear();
+        EXPECT_FALSE(desktop::writePng(dir / name, 2, 2, rgba, error, desktop::PngTarget::Fresh)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    // The chosen name steps past any link of the same name.
+    const auto first = desktop::screenshotPathIn(dir);
+    std::filesystem::create_symlink(dir / "nowhere", first);
+    const auto second = desktop::screenshotPathIn(dir);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(desktop::writePng(second, 2, 2, rgba, error, desktop::PngTarget::Fresh)) << error;
     std::filesystem::remove_all(dir);
 }
 

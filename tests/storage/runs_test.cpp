@@ -14,6 +14,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/settings_store.hpp"
+#include "platform/ads_sdk/sandbox_config.hpp"
 #include "tests/storage/storage_helpers.hpp"
 
 namespace storage_test {
@@ -170,6 +171,29 @@ TEST(ScriptFiles, WhatIsNotASmallRegularFileIsRefusedInOneShortLine) {
         EXPECT_LT(error->size(), 400u);
         for (const char byte : *error)
             EXPECT_FALSE(static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f) << *error;
+    }
+}
+
+TEST(ScriptFiles, AnAdsConfigThatIsNotASmallRegularFileIsRefusedWithoutWaiting) {
+    const fs::path dir = freshDir("ads_configs");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    {
+        std::ofstream big(dir / "big");
+        big << "{}";
+    }
+    fs::resize_file(dir / "big", (1u << 20) + 1);
+    const std::pair<fs::path, const char*> cases[] = {
+        {dir / "fifo", "not a regular file"},
+        {dir / "folder", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir / "big", "larger than 1 MiB"},
+    };
+    for (const auto& [file, fragment] : cases) {
+        const auto loaded = vr::ads::loadSandboxConfig(file.string());
+        const auto* error = std::get_if<std::string>(&loaded);
+        ASSERT_NE(error, nullptr) << file;
+        EXPECT_NE(error->find(fragment), std::string::npos) << *error;
     }
 }
 
