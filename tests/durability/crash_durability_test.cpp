@@ -210,15 +210,9 @@ public:
         for (const char* sub : {"traces", "output", "replay"}) fs::create_directories(dir_ / sub);
     }
 
-    /// What one child did to the store.
-    struct Child {
-        bool killed = false;
-        std::size_t faults = 0;  // new faults it brought
-    };
-
     /// Runs the next child from level (0-based), killed at target's moment or left to end, and
-    /// judges the store it left.
-    Child child(int level, const std::optional<Target>& target) {
+    /// judges the store it left; whether it was killed.
+    bool child(int level, const std::optional<Target>& target) {
         const int n = ++children_;
         const fs::path before = dir_ / "replay" / "before";
         std::error_code ec;
@@ -226,7 +220,6 @@ public:
         fs::create_directories(before);
         if (fs::exists(data())) fs::copy(data(), before, fs::copy_options::recursive);
 
-        const std::size_t known = faults.size();
         durability::KillMoment kill;
         if (target)
             kill = [finder = MomentFinder(*target)](const json& line, std::size_t index) mutable {
@@ -270,7 +263,7 @@ public:
         // The store opened cleanly: nothing moved aside, no write refused.
         if (test_files::readFile(output(n)).find("settings:") != std::string::npos)
             faults.push_back("the store complained:\n" + lastLines(output(n), 20));
-        return {run.killed, faults.size() - known};
+        return run.killed;
     }
 
     /// The first level the store does not hold as finished.
@@ -415,24 +408,28 @@ TEST_P(PlantedStore, TheJudgeFindsEveryLostWrite) {
     std::vector<std::string> game{VANRIDE_BINARY};
     if (*planted.fault) game = {VANRIDE_PLANTED_STORE, planted.fault, planted.key};
     CrashRun run(game, dir.path());
-    // Killed and ended children by turns, each playing the last level after the daily claim.
-    std::size_t inKilled = 0;
-    std::size_t inEnded = 0;
+    // Killed (after the daily claim and the spin) and ended children by turns, each playing the
+    // last level.
+    // Faults that name the planted key, in children that were killed and that ended.
+    int inKilled = 0;
+    int inEnded = 0;
     for (int i = 0; i < 4; ++i) {
         std::optional<Target> target;
-        if (i % 2 == 0) target = Target{Moment::ClaimDone};
-        const CrashRun::Child child = run.child(kLevels - 1, target);
-        (child.killed ? inKilled : inEnded) += child.faults;
+        if (i % 2 == 0) target = Target{Moment::SpinCoins};
+        const std::size_t from = run.faults.size();
+        const bool killed = run.child(kLevels - 1, target);
+        for (std::size_t f = from; f < run.faults.size(); ++f)
+            if (*planted.key && run.faults[f].find(planted.key) != std::string::npos)
+                ++(killed ? inKilled : inEnded);
     }
     if (!*planted.fault) {
         EXPECT_TRUE(run.faults.empty()) << joined(run.faults);
         return;
     }
-    // Found both ways: in a child that was killed and in one that ended on its own.
-    EXPECT_GT(inKilled, 0u) << joined(run.faults);
-    EXPECT_GT(inEnded, 0u) << joined(run.faults);
-    for (const std::string& fault : run.faults)
-        EXPECT_NE(fault.find(planted.key), std::string::npos) << fault;
+    // Found both ways. (What the lost write leads to, such as a spin that never comes back, may
+    // bring faults of its own.)
+    EXPECT_GT(inKilled, 0) << joined(run.faults);
+    EXPECT_GT(inEnded, 0) << joined(run.faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PlantedStore,

@@ -88,15 +88,17 @@ int main(int argc, char** argv) {
         if (drop && store.hasKey(key))
             for (const auto& entry : store.entries())
                 if (entry.key == key) kept = entry.value;
-        // The trace's own callback first, so the line says what the game wrote.
+        // The older value is back before the trace line is written, so a kill on that line
+        // finds the fault in place.
         store.onWrite = [&, report = store.onWrite](std::string_view written,
                                                     const vr::SettingValue& value) {
+            if (written == key) {
+                if (kept)
+                    writer->put(key, *kept);
+                else
+                    kept = value;
+            }
             if (report) report(written, value);
-            if (written != key) return;
-            if (kept)
-                writer->put(key, *kept);
-            else
-                kept = value;
         };
     };
     return app::runGame(*parsed.options, hooks);
