@@ -35,6 +35,9 @@ Engine::Engine(Log& log, SettingsStore& settings, PlatformServices& platform, st
             ev.str("value", std::get<std::string>(value));
     };
     settings_.onFlush = [this] { trace_.event("flush"); };
+    settings_.onTogether = [this](std::size_t writes) {
+        trace_.event("together").num("writes", static_cast<std::int64_t>(writes));
+    };
 }
 
 Engine::~Engine() {
@@ -45,6 +48,7 @@ Engine::~Engine() {
     lateUpdates_.clear();
     settings_.onWrite = nullptr;
     settings_.onFlush = nullptr;
+    settings_.onTogether = nullptr;
     log_.removeSink(traceLogSink_);
 }
 

@@ -695,6 +695,7 @@ void SettingsStore::endTogether() {
     inTransaction_ = false;
     std::vector<std::string> keys = std::move(heldNotices_);
     heldNotices_.clear();
+    if (onTogether && keys.size() > 1) onTogether(keys.size());
     if (!onWrite) return;
     for (const std::string& key : keys)
         if (auto it = values_.find(key); it != values_.end()) onWrite(it->first, it->second);

@@ -102,6 +102,9 @@ public:
     /// Called after every set (key, new value) and after every explicit flush.
     std::function<void(std::string_view key, const SettingValue& value)> onWrite;
     std::function<void()> onFlush;
+    /// Called once writes made together (two or more) are committed, with how many, before
+    /// onWrite hears each of them.
+    std::function<void(std::size_t writes)> onTogether;
 
 private:
     struct KeyHash {

@@ -180,6 +180,30 @@ durability::KillMoment afterWrites(std::size_t count) {
     };
 }
 
+/// The writes of a trace, each with the end (exclusive index) of the commit it belongs to: a
+/// write alone ends its own, writes made together (a "together" line before them) end theirs.
+struct Commits {
+    std::vector<Write> writes;
+    std::vector<std::size_t> end;
+};
+
+Commits commitsOf(const std::vector<json>& lines) {
+    Commits c;
+    std::size_t groupEnd = 0;
+    for (const json& line : lines) {
+        if (isEvent(line, "together")) {
+            groupEnd = c.writes.size() + line.value("writes", std::size_t{0});
+        } else if (auto write = durability::asWrite(line)) {
+            c.writes.push_back(std::move(*write));
+            c.end.push_back(std::max(groupEnd, c.writes.size()));
+        }
+    }
+    return c;
+}
+
+// The longest run of writes the game makes together (a daily claim), and then some.
+constexpr std::size_t kLongestCommit = 16;
+
 std::vector<Write> writesOf(const std::vector<json>& lines) {
     std::vector<Write> writes;
     for (const json& line : lines)
@@ -249,15 +273,8 @@ public:
                 faults.push_back("after a child that ended on its own the store holds " +
                                  storedText(rows, key) + ", the traces last said " +
                                  ledger.describe(key));
-        } else if (differ.size() > 1) {
-            std::string text;
-            for (const std::string& key : differ) text += " " + storedText(rows, key) + ";";
-            faults.push_back(
-                "a kill can cut short one write, yet these keys differ from the "
-                "traces:" +
-                text);
-        } else if (differ.size() == 1) {
-            judgeUnreported(n, level, run, differ[0], rows.at(differ[0]));
+        } else if (!differ.empty()) {
+            judgeUnreported(n, level, run, differ, rows);
         }
         ledger.checkCoins(rows, faults);
         // The store opened cleanly: nothing moved aside, no write refused.
@@ -284,42 +301,52 @@ public:
     std::vector<std::string> faults;
 
 private:
-    /// Child n's one stored value that its trace does not show: it must be the write the game
-    /// makes right after the last one traced, as a replay from the same folder shows.
-    void judgeUnreported(int n, int level, const ChildRun& run, const std::string& key,
-                         const durability::StoredRow& row) {
+    /// Child n's stored values that its trace does not show: they must be what the game commits
+    /// right after the last write traced (one write, or the rest of writes made together), as a
+    /// replay from the same folder shows. Never an older value, never a later commit.
+    void judgeUnreported(int n, int level, const ChildRun& run,
+                         const std::vector<std::string>& differ,
+                         const std::map<std::string, durability::StoredRow>& rows) {
         const std::vector<Write> traced = writesOf(run.lines);
         const fs::path replayTrace = dir_ / "replay" / ("child" + std::to_string(n) + ".jsonl");
         const fs::path replayOutput = dir_ / "replay" / ("child" + std::to_string(n) + ".txt");
-        const ChildRun replay =
-            durability::runChild(args(n, dir_ / "replay" / "before", replayTrace, level),
-                                 replayTrace, replayOutput, afterWrites(traced.size() + 1));
-        const std::vector<Write> again = writesOf(replay.lines);
-        const std::string stored = describeRow(key, row);
-        const auto [mismatch, _] =
-            std::mismatch(traced.begin(), traced.end(), again.begin(), again.end(), sameWrite);
-        if (mismatch != traced.end() || again.size() == traced.size()) {
+        const ChildRun replay = durability::runChild(
+            args(n, dir_ / "replay" / "before", replayTrace, level), replayTrace, replayOutput,
+            afterWrites(traced.size() + kLongestCommit));
+        const Commits again = commitsOf(replay.lines);
+        std::string stored;
+        for (const std::string& key : differ) stored += " " + storedText(rows, key) + ";";
+        const auto [mismatch, _] = std::mismatch(traced.begin(), traced.end(),
+                                                 again.writes.begin(), again.writes.end(), sameWrite);
+        if (mismatch != traced.end() || again.writes.size() == traced.size()) {
             const auto at = static_cast<std::size_t>(mismatch - traced.begin());
-            faults.push_back("the store holds " + stored +
+            faults.push_back("the store holds" + stored +
                              " unreported, and its replay from the "
                              "same folder went another way at write " +
                              std::to_string(at + 1) + " (" +
-                             (at < again.size() ? describeWrite(again[at]) : "none") + ", not " +
-                             (at < traced.size() ? describeWrite(traced[at]) : "none") +
+                             (at < again.writes.size() ? describeWrite(again.writes[at]) : "none") +
+                             ", not " + (at < traced.size() ? describeWrite(traced[at]) : "none") +
                              "), so nothing shows it was written next");
             return;
         }
-        const Write& next = again[traced.size()];
-        if (next.key != key || next.type != row.type ||
-            !durability::sameValue(row.type, row.value, next.value)) {
-            faults.push_back("the store holds " + stored +
-                             ", which is neither the traces' last "
-                             "write of it (" +
-                             ledger.describe(key) + ") nor the game's next (" +
-                             describeWrite(next) + ")");
+        const std::size_t from = traced.size();
+        const std::size_t to = std::min(again.end[from], again.writes.size());
+        durability::Ledger next = ledger;
+        std::vector<std::string> nextFaults;
+        std::string commit;
+        for (std::size_t i = from; i < to; ++i) {
+            next.accept(again.writes[i], nextFaults);
+            commit += " " + describeWrite(again.writes[i]) + ";";
+        }
+        const std::vector<std::string> still = next.differences(rows, nextFaults);
+        if (!still.empty() || !nextFaults.empty()) {
+            faults.push_back("the store holds" + stored +
+                             " which is neither what the traces last wrote nor the game's "
+                             "next commit (" +
+                             commit + " )");
             return;
         }
-        ledger.accept(next, faults);
+        ledger = std::move(next);
         ++cutShort_;
     }
 

@@ -348,6 +348,9 @@ TEST_F(SettingsStoreTest, WritesMadeTogetherSurviveAKillAllOrNone) {
     store.onWrite = [&heard](std::string_view key, const SettingValue& value) {
         heard.push_back(std::string(key) + "=" + formatSettingValue(value));
     };
+    store.onTogether = [&heard](std::size_t writes) {
+        heard.push_back("together " + std::to_string(writes));
+    };
     {
         SettingsStore::Together outer(store);
         store.setInt("coins", 600);
@@ -359,7 +362,7 @@ TEST_F(SettingsStoreTest, WritesMadeTogetherSurviveAKillAllOrNone) {
         EXPECT_TRUE(heard.empty());
         EXPECT_EQ(rawRows(file_), std::vector<std::string>{"coins|int|integer|100"});
     }
-    EXPECT_EQ(heard, (std::vector<std::string>{"coins=600", "Quorlix2=1"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"together 2", "coins=600", "Quorlix2=1"}));
     EXPECT_EQ(rawRows(file_),
               (std::vector<std::string>{"Quorlix2|int|integer|1", "coins|int|integer|600"}));
 }
