@@ -76,8 +76,11 @@ void AudioOutput::close() {
 }
 
 Mix_Chunk* AudioOutput::chunkFor(const AudioClipRef& clip) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
+    if (!clip || clip->sampleRate <= 0) return nullptr;
     if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
+    // A generated clip is synthesised here, the first time a device is to play it.
+    const std::vector<float>& samples = clip->sampleData();
+    if (samples.empty()) return nullptr;
     Chunk c;
     c.clip = clip;
     SDL_AudioCVT cvt;
@@ -87,12 +90,12 @@ Mix_Chunk* AudioOutput::chunkFor(const AudioClipRef& clip) {
         chunks_.emplace(clip.get(), std::move(c));
         return nullptr;
     }
-    const std::size_t bytes = clip->samples.size() * sizeof(float);
+    const std::size_t bytes = samples.size() * sizeof(float);
     cvt.len = static_cast<int>(bytes);
     c.data.resize(bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
     auto* out = reinterpret_cast<float*>(c.data.data());
-    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
-        float v = clip->samples[i];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        float v = samples[i];
         out[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
     cvt.buf = c.data.data();

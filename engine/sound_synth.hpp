@@ -1,6 +1,7 @@
 // Procedural sounds, so the game ships no audio files. Every clip is mono float at 22050 Hz,
-// the same samples for the same kind and seed on every run. Nothing is cached: callers keep
-// the clips they make.
+// the same samples for the same kind and seed on every run. A clip is made once per process
+// for each kind, seed and name, and its samples only when a mixer first plays it (a headless
+// run never does): its name and length are there at once.
 //
 //   kind         name          seconds  loops
 //   Horn         horn          0.7
