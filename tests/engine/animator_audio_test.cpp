@@ -105,6 +105,36 @@ TEST_F(PoseDriverTest, LastMatchingRuleWinsAndPausedTimeFreezesIt) {
     EXPECT_EQ(door.localPosition(), bent);
 }
 
+TEST_F(EngineTest, PoseDriverFollowsWhicheverAnimatorIsAboveIt) {
+    const Vec3 closed{1, 0, 0}, open{2, 0, 0};
+    SceneObject& van = engine.createObject("van");
+    SceneObject& shed = engine.createObject("shed");
+    SceneObject& door = engine.createObject("door", &van);
+    door.setLocalPosition(closed);
+    auto& d = door.addComponent<PoseDriver>();
+    d.rules = {{"open", true, open, Quat::identity()}};
+    d.transitionSeconds = 0;
+    step();
+    EXPECT_EQ(door.localPosition(), closed);  // no animator yet
+
+    van.addComponent<Animator>().setBool("open", true);
+    step();
+    EXPECT_EQ(door.localPosition(), open);
+    door.setParent(&shed);
+    step();
+    EXPECT_EQ(door.localPosition(), closed);  // nothing above it says open now
+    auto& shedFlags = shed.addComponent<Animator>();
+    step();
+    EXPECT_EQ(door.localPosition(), closed);
+    shedFlags.setBool("open", true);
+    step();
+    EXPECT_EQ(door.localPosition(), open);
+    engine.destroy(shedFlags);
+    step(2);
+    EXPECT_EQ(door.localPosition(), closed);
+    EXPECT_EQ(d.targetRule(), -1);
+}
+
 TEST_F(EngineTest, PoseDriverWithoutAnimatorMatchesNoRule) {
     SceneObject& o = engine.createObject("prop");
     o.setLocalPosition({3, 0, 0});
