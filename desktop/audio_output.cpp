@@ -9,6 +9,7 @@
 
 #include "engine/render.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/sound_synth.hpp"
 
 namespace vr::desktop {
 namespace {
@@ -60,11 +61,42 @@ bool AudioOutput::open() {
     channelsOut_ = channels;
     Mix_AllocateChannels(kChannels);
     open_ = true;
+    startWarming();
     return true;
+}
+
+void AudioOutput::startWarming() {
+    warmStop_ = false;
+    soundsSeen_ = warmWanted_ = 0;
+    warmer_ = std::thread([this] { warm(); });
+}
+
+void AudioOutput::stopWarming() {
+    if (!warmer_.joinable()) return;
+    {
+        std::lock_guard lock(warmMutex_);
+        warmStop_ = true;
+    }
+    warmWake_.notify_one();
+    warmer_.join();
+}
+
+void AudioOutput::warm() {
+    std::size_t done = 0;
+    std::unique_lock lock(warmMutex_);
+    for (;;) {
+        warmWake_.wait(lock, [&] { return warmStop_ || warmWanted_ != done; });
+        if (warmStop_) return;
+        done = warmWanted_;
+        lock.unlock();
+        synthesiseMadeSounds();
+        lock.lock();
+    }
 }
 
 void AudioOutput::close() {
     if (!open_) return;
+    stopWarming();
     Mix_HaltChannel(-1);
     for (auto& [clip, c] : chunks_)
         if (c.chunk) Mix_FreeChunk(c.chunk);
@@ -184,6 +216,14 @@ void AudioOutput::update(Engine& engine) {
     AudioSystem& audio = engine.world<AudioSystem>();
     const std::vector<AudioEvent> events = audio.drainEvents();
     if (!open_) return;
+    if (const std::size_t made = soundsMade(); made != soundsSeen_) {
+        soundsSeen_ = made;
+        {
+            std::lock_guard lock(warmMutex_);
+            warmWanted_ = made;
+        }
+        warmWake_.notify_one();
+    }
     const auto& sources = audio.sources();
     for (const AudioEvent& e : events) apply(e, sources);
 

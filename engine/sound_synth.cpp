@@ -574,13 +574,42 @@ AudioClipRef makeSound(SoundKind kind, std::uint64_t seed) {
     return makeSound(kind, seed, std::string(soundName(kind)));
 }
 
+namespace {
+
+// Clips are immutable and every scene load asks for the same ones again: each is made once
+// per process, and its samples only when a mixer wants them.
+struct MadeClips {
+    std::mutex mutex;
+    std::map<std::tuple<SoundKind, std::uint64_t, std::string>, AudioClipRef> clips;
+};
+
+MadeClips& madeClips() {
+    static MadeClips made;
+    return made;
+}
+
+}  // namespace
+
+std::size_t soundsMade() {
+    MadeClips& m = madeClips();
+    std::lock_guard lock(m.mutex);
+    return m.clips.size();
+}
+
+void synthesiseMadeSounds() {
+    std::vector<AudioClipRef> clips;
+    {
+        MadeClips& m = madeClips();
+        std::lock_guard lock(m.mutex);
+        for (const auto& [key, clip] : m.clips) clips.push_back(clip);
+    }
+    for (const AudioClipRef& clip : clips) clip->sampleData();  // each makes itself once
+}
+
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed, std::string name) {
-    // Clips are immutable and every scene load asks for the same ones again: each is made
-    // once per process, and its samples only when a mixer plays it.
-    static std::mutex mutex;
-    static std::map<std::tuple<SoundKind, std::uint64_t, std::string>, AudioClipRef> made;
-    std::lock_guard lock(mutex);
-    auto [it, fresh] = made.try_emplace({kind, seed, name});
+    MadeClips& m = madeClips();
+    std::lock_guard lock(m.mutex);
+    auto [it, fresh] = m.clips.try_emplace({kind, seed, name});
     if (fresh) {
         auto clip = std::make_shared<AudioClip>();
         clip->name = std::move(name);

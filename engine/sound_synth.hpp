@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,5 +65,11 @@ bool soundLoops(SoundKind kind);
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed = 1);
 /// The same samples under another name, for variants ("thunder2") that traces tell apart.
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed, std::string name);
+
+/// How many clips makeSound has made in this process.
+std::size_t soundsMade();
+/// Synthesises the samples of every clip made so far, for a mixer's worker thread: a sound the
+/// game may play (a thunder, the boarding murmur) is ready before its first play.
+void synthesiseMadeSounds();
 
 }  // namespace vr

@@ -385,5 +385,14 @@ TEST(SoundSynthTest, AClipIsMadeOncePerProcessAndItsSamplesOnlyWhenAsked) {
     EXPECT_EQ(&renamed->sampleData(), &a->sampleData());
 }
 
+TEST(SoundSynthTest, AMixersWorkerCanSynthesiseEverySoundMadeSoFar) {
+    const std::size_t before = soundsMade();
+    AudioClipRef a = makeSound(SoundKind::Boarding, 535353), b = makeSound(SoundKind::Horn, 535353);
+    EXPECT_EQ(soundsMade(), before + 2);
+    EXPECT_FALSE(a->generated->made() || b->generated->made());
+    synthesiseMadeSounds();
+    EXPECT_TRUE(a->generated->made() && b->generated->made());
+}
+
 }  // namespace
 }  // namespace vr::testing
