@@ -26,7 +26,9 @@ class PhysicsWorld;
 /// An oriented box on a scene object, moving with the object's world pose. A trigger reports
 /// bodies entering and leaving it; a solid (not a trigger, carried by no dynamic body) stops
 /// dynamic bodies in the ground plane. A solid whose top is within 0.25 m of a body's base is
-/// ground the body drives over, not a wall.
+/// ground the body drives over, not a wall. The step re-poses a volume only when it or its
+/// object moved, so center, size and isTrigger are authored data: set them before the volume's
+/// first step; a later change is seen when its object next moves or it is enabled again.
 class BoxVolume final : public Component {
 public:
     Vec3 center{};       // metres, in the object's local space
