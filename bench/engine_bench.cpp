@@ -25,6 +25,24 @@ void BM_FrameOverhead1000UpdatingObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOverhead1000UpdatingObjects)->Unit(benchmark::kMicrosecond);
 
+struct Idle : vr::Component {};  // has no per-frame hook
+
+// A scene as the game builds them: 10,000 components, of which a tenth are on inactive objects
+// and most others have nothing to do each frame; 100 update. The frame walks only those.
+void BM_FrameOverhead10000ComponentsFewUpdating(benchmark::State& state) {
+    Rig rig;
+    for (int i = 0; i < 1000; ++i) {
+        vr::SceneObject& o = rig.engine->createObject("o");
+        for (int k = 0; k < 9; ++k) o.addComponent<Idle>();
+        if (i % 10 == 0) o.addComponent<Counter>();
+        else o.addComponent<Idle>();
+        if (i % 10 == 5) o.setActive(false);
+    }
+    rig.engine->frameSeconds(1.0 / 60);
+    for (auto _ : state) rig.engine->frameSeconds(1.0 / 60);
+}
+BENCHMARK(BM_FrameOverhead10000ComponentsFewUpdating)->Unit(benchmark::kMicrosecond);
+
 struct Sequencer : vr::Component {
     vr::Sequence oneWait() { co_await vr::nextFrame(); }
 };

@@ -9,6 +9,7 @@
 
 #include "engine/render.hpp"
 #include "engine/scene_object.hpp"
+#include "engine/sound_synth.hpp"
 
 namespace vr::desktop {
 namespace {
@@ -60,11 +61,42 @@ bool AudioOutput::open() {
     channelsOut_ = channels;
     Mix_AllocateChannels(kChannels);
     open_ = true;
+    startWarming();
     return true;
+}
+
+void AudioOutput::startWarming() {
+    warmStop_ = false;
+    soundsSeen_ = warmWanted_ = 0;
+    warmer_ = std::thread([this] { warm(); });
+}
+
+void AudioOutput::stopWarming() {
+    if (!warmer_.joinable()) return;
+    {
+        std::lock_guard lock(warmMutex_);
+        warmStop_ = true;
+    }
+    warmWake_.notify_one();
+    warmer_.join();
+}
+
+void AudioOutput::warm() {
+    std::size_t done = 0;
+    std::unique_lock lock(warmMutex_);
+    for (;;) {
+        warmWake_.wait(lock, [&] { return warmStop_ || warmWanted_ != done; });
+        if (warmStop_) return;
+        done = warmWanted_;
+        lock.unlock();
+        synthesiseMadeSounds();
+        lock.lock();
+    }
 }
 
 void AudioOutput::close() {
     if (!open_) return;
+    stopWarming();
     Mix_HaltChannel(-1);
     for (auto& [clip, c] : chunks_)
         if (c.chunk) Mix_FreeChunk(c.chunk);
@@ -76,8 +108,11 @@ void AudioOutput::close() {
 }
 
 Mix_Chunk* AudioOutput::chunkFor(const AudioClipRef& clip) {
-    if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
+    if (!clip || clip->sampleRate <= 0) return nullptr;
     if (auto it = chunks_.find(clip.get()); it != chunks_.end()) return it->second.chunk;
+    // A generated clip is synthesised here, the first time a device is to play it.
+    const std::vector<float>& samples = clip->sampleData();
+    if (samples.empty()) return nullptr;
     Chunk c;
     c.clip = clip;
     SDL_AudioCVT cvt;
@@ -87,12 +122,12 @@ Mix_Chunk* AudioOutput::chunkFor(const AudioClipRef& clip) {
         chunks_.emplace(clip.get(), std::move(c));
         return nullptr;
     }
-    const std::size_t bytes = clip->samples.size() * sizeof(float);
+    const std::size_t bytes = samples.size() * sizeof(float);
     cvt.len = static_cast<int>(bytes);
     c.data.resize(bytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
     auto* out = reinterpret_cast<float*>(c.data.data());
-    for (std::size_t i = 0; i < clip->samples.size(); ++i) {
-        float v = clip->samples[i];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        float v = samples[i];
         out[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
     cvt.buf = c.data.data();
@@ -181,6 +216,14 @@ void AudioOutput::update(Engine& engine) {
     AudioSystem& audio = engine.world<AudioSystem>();
     const std::vector<AudioEvent> events = audio.drainEvents();
     if (!open_) return;
+    if (const std::size_t made = soundsMade(); made != soundsSeen_) {
+        soundsSeen_ = made;
+        {
+            std::lock_guard lock(warmMutex_);
+            warmWanted_ = made;
+        }
+        warmWake_.notify_one();
+    }
     const auto& sources = audio.sources();
     for (const AudioEvent& e : events) apply(e, sources);
 

@@ -2,14 +2,18 @@
 // unpause, stop, one-shot) becomes a mixer call on the source's channels, and every frame each
 // channel's volume is set to master x the player's mix for the sound's group x source volume
 // (x the one-shot's scale, x distance for spatial sources). Clips are converted to the
-// device's format once and kept.
+// device's format once and kept. While a device is open, a worker thread synthesises every
+// generated sound the game has made so far, so no first play waits for its samples.
 //
 // No audio device is not an error: the device is retried with SDL's dummy driver, and failing
 // that the game runs silent after one info line.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -63,6 +67,9 @@ private:
     void forSource(std::uint64_t source, void (*op)(int channel));
     void apply(const AudioEvent& e, const std::vector<AudioSource*>& sources);
     void sweep();
+    void startWarming();
+    void stopWarming();
+    void warm();
 
     Log& log_;
     bool open_ = false;
@@ -72,6 +79,14 @@ private:
     std::uint16_t format_ = 0;
     std::unordered_map<const AudioClip*, Chunk> chunks_;
     std::vector<Channel> channels_ = std::vector<Channel>(kChannels);
+
+    // The sound-warming worker: woken when the game has made sounds it has not seen.
+    std::thread warmer_;
+    std::mutex warmMutex_;
+    std::condition_variable warmWake_;
+    bool warmStop_ = false;
+    std::size_t warmWanted_ = 0;  // soundsMade() when last woken; guarded by warmMutex_
+    std::size_t soundsSeen_ = 0;  // main thread's
 };
 
 }  // namespace vr::desktop

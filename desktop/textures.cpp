@@ -25,14 +25,16 @@ PictureTextures::PictureTextures(const Gl& gl) : gl_(gl), white_(makeTexture(gl)
 
 GLuint PictureTextures::get(const PictureRef& picture) {
     if (!picture || picture->width <= 0 || picture->height <= 0) return white_.get();
-    const auto need = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
-    if (picture->pixels.size() < need) return white_.get();
     auto it = entries_.find(picture.get());
     if (it == entries_.end()) {
+        // A generated picture is drawn here, the first time a renderer is to show it.
+        const std::vector<std::uint32_t>& pixels = picture->pixelData();
+        const auto need = static_cast<std::size_t>(picture->width) * static_cast<std::size_t>(picture->height);
+        if (pixels.size() < need) return white_.get();
         Entry e{picture, makeTexture(gl_), frame_};
         // 0xAABBGGRR words are the bytes R, G, B, A in memory on the little-endian machines we
         // build for, which is GL's RGBA byte order.
-        uploadRgba(gl_, e.texture.get(), picture->width, picture->height, picture->pixels.data());
+        uploadRgba(gl_, e.texture.get(), picture->width, picture->height, pixels.data());
         it = entries_.emplace(picture.get(), std::move(e)).first;
     }
     it->second.lastUsed = frame_;

@@ -1,4 +1,5 @@
-// GL textures of the engine's pictures, made on first use and keyed by the picture itself.
+// GL textures of the engine's pictures, made on first use (a generated picture's pixels are
+// drawn then) and keyed by the picture itself.
 // An entry holds its picture, so the key cannot be reused by another one while it lives;
 // pictures unused for a while are let go.
 #pragma once

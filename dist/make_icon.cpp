@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const vr::PictureRef logo = vr::makeGameLogo();
     const int top = (kSize - logo->height) / 2;
     // Above the picture its sky goes on; below, the road's verge.
-    const std::uint32_t sky = logo->pixels.front();
+    const std::uint32_t sky = logo->pixelData().front();
     const std::uint32_t verge = vr::packPixel(vr::Color::fromBytes(80, 150, 80, 255));
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4));
     for (int y = 0; y < kSize; ++y)
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             std::uint32_t p = ly < 0 ? sky
                               : ly >= logo->height
                                   ? verge
-                                  : logo->pixels[static_cast<std::size_t>(ly * logo->width + lx)];
+                                  : logo->pixelData()[static_cast<std::size_t>(ly * logo->width + lx)];
             vr::Color c = vr::unpackPixel(p);
             c.a *= tileCoverage(x, y);
             p = vr::packPixel(c);

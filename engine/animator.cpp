@@ -6,10 +6,13 @@
 namespace vr {
 
 void Animator::setBool(std::string_view name, bool value) {
-    if (auto it = bools_.find(name); it != bools_.end())
+    if (auto it = bools_.find(name); it != bools_.end()) {
+        if (it->second == value) return;
         it->second = value;
-    else
+    } else {
         bools_.emplace(std::string(name), value);
+    }
+    ++flagsVersion_;
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -34,14 +37,23 @@ void PoseDriver::onCreate() {
     defaultRotation_ = object().localRotation();
 }
 
-int PoseDriver::pickRule() const {
-    const Animator* animator = object().getComponentInParent<Animator>();
-    if (!animator) return -1;
+int PoseDriver::pickRule() {
+    const std::uint64_t hierarchy = engine().hierarchyVersion();
+    if (!picked_ || hierarchy != seenHierarchy_) {
+        animator_ = object().getComponentInParent<Animator>();
+        seenHierarchy_ = hierarchy;
+    } else if (!animator_ || animator_->flagsVersion() == seenFlags_) {
+        return pick_;
+    }
+    picked_ = true;
+    pick_ = -1;
+    if (!animator_) return pick_;
+    seenFlags_ = animator_->flagsVersion();
     for (int i = static_cast<int>(rules.size()) - 1; i >= 0; --i) {
         const PoseRule& r = rules[static_cast<std::size_t>(i)];
-        if (animator->getBool(r.flag) == r.value) return i;
+        if (animator_->getBool(r.flag) == r.value) return pick_ = i;
     }
-    return -1;
+    return pick_;
 }
 
 void PoseDriver::onLateUpdate() {

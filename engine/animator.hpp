@@ -2,6 +2,7 @@
 // those flags into motion of scene objects (a door swinging, a body bending or sitting).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,9 +23,12 @@ public:
     float getFloat(std::string_view name) const;
 
     const std::map<std::string, bool, std::less<>>& bools() const { return bools_; }
+    /// Counts changes of the flags, so a reader can tell nothing changed without reading them.
+    std::uint64_t flagsVersion() const { return flagsVersion_; }
 
 private:
     std::map<std::string, bool, std::less<>> bools_;
+    std::uint64_t flagsVersion_ = 0;
     std::map<std::string, float, std::less<>> floats_;
 };
 
@@ -41,6 +45,10 @@ struct PoseRule {
 /// component was created. Each change of target starts a new transition from the current pose,
 /// linear in scaled time, that lands exactly on the target after `transitionSeconds` counted
 /// from the frame that sees the change. Without an Animator no rule matches.
+///
+/// The rule is picked again only when the Animator's flags change or the hierarchy does (an
+/// object re-parented, a component added or destroyed), so `rules` are authored data: set them
+/// before the object's first frame.
 class PoseDriver : public Component {
 public:
     std::vector<PoseRule> rules;
@@ -59,7 +67,7 @@ protected:
     void onLateUpdate() override;
 
 private:
-    int pickRule() const;
+    int pickRule();
 
     Vec3 defaultPosition_{};
     Quat defaultRotation_{};
@@ -68,6 +76,11 @@ private:
     Ticks fromTicks_ = 0;  // scaled time the current transition began
     int target_ = -1;
     bool settled_ = true;
+    // The last pick and what it was picked from.
+    const Animator* animator_ = nullptr;  // read only while the hierarchy is as it was seen
+    std::uint64_t seenHierarchy_ = 0, seenFlags_ = 0;
+    bool picked_ = false;
+    int pick_ = -1;
 };
 
 }  // namespace vr

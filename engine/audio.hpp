@@ -17,17 +17,24 @@
 
 #include "engine/component.hpp"
 #include "engine/engine.hpp"
+#include "engine/made_once.hpp"
 #include "engine/math.hpp"
 #include "engine/time.hpp"
 
 namespace vr {
 
-/// Mono sound, shared and immutable once made.
+/// Mono sound, shared and immutable once made. A generated clip knows its name and length at
+/// once and makes its samples only when a mixer first asks for them (sampleData()).
 struct AudioClip {
     std::string name;
-    double length = 0;           // seconds; samples.size() / sampleRate when there are samples
+    double length = 0;           // seconds; sampleData().size() / sampleRate when it has samples
     int sampleRate = 22050;      // Hz
-    std::vector<float> samples;  // in [-1, 1]
+    std::vector<float> samples;  // in [-1, 1]; given with the clip, empty for a generated one
+    /// A generated clip's samples, shared by the clips made of them (renamed copies too).
+    std::shared_ptr<const MadeOnce<std::vector<float>>> generated;
+
+    /// The samples: those given, or the generated ones, made on the first call (thread-safe).
+    const std::vector<float>& sampleData() const { return generated ? generated->get() : samples; }
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

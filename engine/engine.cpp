@@ -69,6 +69,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 
 void Engine::attached(SceneObject& object, Component& c) {
     c.order_ = nextOrder_++;
+    ++hierarchyVersion_;
     if (!object.live_ || !object.activeInHierarchy_) return;
     c.created_ = true;
     guarded(c, "onCreate", [&] { c.onCreate(); });
@@ -165,6 +166,7 @@ void Engine::destroyComponentNow(Component& c) {
     if (c.effective_) disableComponent(c);
     if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
     c.destroyed_ = true;
+    ++hierarchyVersion_;
     hasDead_ = true;
 }
 

@@ -115,6 +115,9 @@ public:
     void loadScene(int buildIndex);
     void loadScene(std::string_view name);
     int activeSceneIndex() const { return activeScene_; }
+    /// Counts changes that can change what an object finds above or on it: a re-parenting, a
+    /// component added or destroyed. Lets a component keep what it found until then.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     const std::string& activeSceneName() const;
     int sceneIndexOf(std::string_view name) const;
     bool sceneLoadPending() const { return pendingScene_ >= 0; }
@@ -195,6 +198,7 @@ private:
 
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::uint64_t nextOrder_ = 1;  // components' creation numbers
+    std::uint64_t hierarchyVersion_ = 0;
     HookList fixedUpdates_, updates_, lateUpdates_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<SceneObject*> moved_;  // see SceneObject; purged of the dead before they go

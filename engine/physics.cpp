@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -202,6 +204,14 @@ bool groundPush(const Obb& a, const Obb& b, Vec3 velocity, Vec3& push) {
     if (best == kInf) return false;
     push = bestDir * best;
     return true;
+}
+
+/// The component as a T, or nullptr: dynamic_cast's answer for a final class, at the cost of
+/// comparing two type names rather than walking the class hierarchy (the step asks often).
+template <class T>
+T* exactly(Component& c) {
+    static_assert(std::is_final_v<T>);
+    return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
 }
 
 bool withinHierarchy(const SceneObject& object, const SceneObject& top) {
@@ -465,7 +475,7 @@ struct PhysicsWorld::Impl {
     void markMovedBelow(const SceneObject& object) {
         if (object.volumes_ > 0)
             for (const auto& c : object.components())
-                if (auto* v = dynamic_cast<BoxVolume*>(c.get()); v && v->proxy_ >= 0)
+                if (auto* v = exactly<BoxVolume>(*c); v && v->proxy_ >= 0)
                     markDirty(v->proxy_);
         for (const SceneObject* child : object.children()) markMovedBelow(*child);
     }
@@ -477,7 +487,7 @@ struct PhysicsWorld::Impl {
     static Body* nearestBody(const SceneObject& object) {
         for (const SceneObject* o = &object; o; o = o->parent())
             for (const auto& c : o->components())
-                if (auto* b = dynamic_cast<Body*>(c.get()); b && b->slot_ >= 0 && !b->destroyed())
+                if (auto* b = exactly<Body>(*c); b && b->slot_ >= 0 && !b->destroyed())
                     return b;
         return nullptr;
     }
@@ -594,7 +604,7 @@ struct PhysicsWorld::Impl {
 
     void markVolumesBelow(SceneObject& object) {
         for (const auto& c : object.components())
-            if (auto* v = dynamic_cast<BoxVolume*>(c.get()); v && v->proxy_ >= 0) {
+            if (auto* v = exactly<BoxVolume>(*c); v && v->proxy_ >= 0) {
                 proxies[v->proxy_].bodyStale = true;
                 markDirty(v->proxy_);
             }
@@ -931,7 +941,7 @@ struct PhysicsWorld::Impl {
 Body* BoxVolume::attachedBody() const {
     for (SceneObject* o = &object(); o; o = o->parent())
         for (const auto& c : o->components())
-            if (auto* b = dynamic_cast<Body*>(c.get()); b && b->isActiveAndEnabled()) return b;
+            if (auto* b = exactly<Body>(*c); b && b->isActiveAndEnabled()) return b;
     return nullptr;
 }
 

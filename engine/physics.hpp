@@ -26,8 +26,10 @@ class PhysicsWorld;
 /// An oriented box on a scene object, moving with the object's world pose. A trigger reports
 /// bodies entering and leaving it; a solid (not a trigger, carried by no dynamic body) stops
 /// dynamic bodies in the ground plane. A solid whose top is within 0.25 m of a body's base is
-/// ground the body drives over, not a wall.
-class BoxVolume : public Component {
+/// ground the body drives over, not a wall. The step re-poses a volume only when it or its
+/// object moved, so center, size and isTrigger are authored data: set them before the volume's
+/// first step; a later change is seen when its object next moves or it is enabled again.
+class BoxVolume final : public Component {
 public:
     Vec3 center{};       // metres, in the object's local space
     Vec3 size{1, 1, 1};  // metres, full extents, scaled by the object's scale
@@ -53,7 +55,7 @@ private:
 /// A moving body. Dynamic bodies integrate their velocity each fixed step (damped first, then
 /// moved) and are pushed out of solid boxes in the x/z plane, losing the velocity into them;
 /// kinematic ones move only when their pose is set. Either kind triggers zones.
-class Body : public Component {
+class Body final : public Component {
 public:
     bool isKinematic = false;
     float drag = 0.0f;          // linear damping, 1/s: v *= 1 / (1 + drag * dt) each step

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace vr {
@@ -63,14 +67,11 @@ public:
         }
     }
 
-    PictureRef finish(std::string name) const {
-        auto p = std::make_shared<Picture>();
-        p->name = std::move(name);
-        p->width = w_;
-        p->height = h_;
-        p->pixels.reserve(px_.size());
-        for (const Color& c : px_) p->pixels.push_back(packPixel(c));
-        return p;
+    std::vector<std::uint32_t> packed() const {
+        std::vector<std::uint32_t> out;
+        out.reserve(px_.size());
+        for (const Color& c : px_) out.push_back(packPixel(c));
+        return out;
     }
 
 private:
@@ -194,8 +195,7 @@ constexpr Color kShirt[] = {rgb(40, 60, 120), rgb(170, 40, 50), rgb(40, 120, 70)
                             rgb(90, 90, 95)};
 constexpr Color kEyes[] = {rgb(40, 30, 25), rgb(50, 90, 150), rgb(60, 110, 60)};
 
-PictureRef makeAvatar(int i) {
-    Canvas c(kAvatarSize, kAvatarSize);
+void drawAvatar(Canvas& c, int i) {
     Color skin = kSkin[i % 5], hair = kHair[i % 7];
     auto tile = box({32, 32}, {32, 32}, 10);
     c.paint(kTile[i % 6], tile);
@@ -228,7 +228,6 @@ PictureRef makeAvatar(int i) {
         c.paint(eye, circle({x, 31.3f}, 1.8f));
     }
     c.paint(rgb(150, 60, 60), both(outline(circle({32, 33}, 7), 1.6f), below(37)));
-    return c.finish("avatar" + std::to_string(i));
 }
 
 // Logos ----------------------------------------------------------------------------------------
@@ -240,8 +239,7 @@ constexpr Color kLogoInk[] = {rgb(250, 200, 50),  rgb(245, 130, 40), rgb(80, 210
                               rgb(150, 230, 80),  rgb(240, 110, 170), rgb(245, 245, 245),
                               rgb(230, 60, 50)};
 
-PictureRef makeLogo(int i) {
-    Canvas c(kLogoSize, kLogoSize);
+void drawLogo(Canvas& c, int i) {
     Color tile = kLogoTile[i % 5], ink = kLogoInk[i % 7];
     c.paint(tile, box({32, 32}, {30, 30}, 12));
     const Vec2 m{32, 32};
@@ -260,7 +258,6 @@ PictureRef makeLogo(int i) {
             c.paint(ink, polygon({{36, 8}, {18, 36}, {30, 36}, {26, 56}, {46, 26}, {34, 26}}));
             break;
     }
-    return c.finish("logo" + std::to_string(i));
 }
 
 // Flags ----------------------------------------------------------------------------------------
@@ -276,8 +273,7 @@ constexpr int kFlagColors[kFlagDesigns][3] = {
     {3, 4, 0}, {2, 4, 5}, {3, 1, 0}, {4, 3, 5}, {4, 2, 5}, {2, 4, 1},
 };
 
-PictureRef makeFlag(int i) {
-    Canvas c(kFlagWidth, kFlagHeight);
+void drawFlag(Canvas& c, int i) {
     const int design = i % kFlagDesigns, round = i / kFlagDesigns;
     auto ink = [&](int k) { return kFlagInk[(kFlagColors[design][k] + round) % 8]; };
     const Color a = ink(0), b = ink(1), cc = ink(2);
@@ -317,7 +313,42 @@ PictureRef makeFlag(int i) {
             c.paint(cc, star({w / 2, h / 2}, 17, 7, 5));
             break;
     }
-    return c.finish("flag" + std::to_string(i));
+}
+
+/// The picture of this name, made once per process: its size at once, its pixels the first
+/// time a renderer asks (Picture::pixelData), drawn on a canvas of that size.
+PictureRef lazyPicture(std::string name, int width, int height, std::function<void(Canvas&)> draw) {
+    static std::mutex mutex;
+    static std::map<std::string, PictureRef, std::less<>> made;
+    std::lock_guard lock(mutex);
+    auto [it, fresh] = made.try_emplace(name);
+    if (fresh) {
+        auto p = std::make_shared<Picture>();
+        p->name = std::move(name);
+        p->width = width;
+        p->height = height;
+        p->drawn = std::make_shared<const MadeOnce<std::vector<std::uint32_t>>>(
+            [width, height, draw = std::move(draw)] {
+                Canvas c(width, height);
+                draw(c);
+                return c.packed();
+            });
+        it->second = std::move(p);
+    }
+    return it->second;
+}
+
+PictureRef makeAvatar(int i) {
+    return lazyPicture("avatar" + std::to_string(i), kAvatarSize, kAvatarSize,
+                       [i](Canvas& c) { drawAvatar(c, i); });
+}
+PictureRef makeLogo(int i) {
+    return lazyPicture("logo" + std::to_string(i), kLogoSize, kLogoSize,
+                       [i](Canvas& c) { drawLogo(c, i); });
+}
+PictureRef makeFlag(int i) {
+    return lazyPicture("flag" + std::to_string(i), kFlagWidth, kFlagHeight,
+                       [i](Canvas& c) { drawFlag(c, i); });
 }
 
 template <class Make>
@@ -353,9 +384,10 @@ SkyColors skyColors(SkyKind kind) {
     return {rgb(60, 120, 210), rgb(185, 215, 245), rgb(120, 125, 130)};
 }
 
-PictureRef makeSky(SkyKind kind) {
+namespace {
+
+void drawSky(Canvas& c, SkyKind kind) {
     SkyColors s = skyColors(kind);
-    Canvas c(kSkySize, kSkySize);
     const float half = static_cast<float>(kSkySize - 1) / 2;
     c.rows([&](int y) {
         float t = static_cast<float>(y) / half;
@@ -363,7 +395,12 @@ PictureRef makeSky(SkyKind kind) {
         return t <= 1 ? lerp(s.top, s.horizon, std::pow(t, 1.5f))
                       : lerp(s.horizon, s.bottom, std::pow(t - 1, 0.7f));
     });
-    return c.finish(skyName(kind));
+}
+
+}  // namespace
+
+PictureRef makeSky(SkyKind kind) {
+    return lazyPicture(skyName(kind), kSkySize, kSkySize, [kind](Canvas& c) { drawSky(c, kind); });
 }
 
 MaterialRef makeSkyMaterial(SkyKind kind) {
@@ -375,14 +412,9 @@ MaterialRef makeSkyMaterial(SkyKind kind) {
     return m;
 }
 
-PictureRef makeVanTexture(int variant) {
-    constexpr Color kBody[] = {rgb(235, 235, 235), rgb(245, 200, 40), rgb(200, 45, 40),
-                               rgb(40, 90, 180),   rgb(60, 150, 80),  rgb(235, 120, 40)};
-    constexpr Color kStripe[] = {rgb(30, 30, 30), rgb(200, 30, 30), rgb(30, 60, 160),
-                                 rgb(240, 240, 240), rgb(250, 200, 40)};
-    int v = variant < 0 ? -(variant + 1) : variant;  // negatives fold onto the palette too
-    Color body = kBody[v % 6], stripe = kStripe[(v + v / 6) % 5];
-    Canvas c(kWideWidth, kWideHeight);
+namespace {
+
+void drawVan(Canvas& c, Color body, Color stripe) {
     c.paint(body, everywhere());
     c.paint(shade(body, 0.7f), box({64, 58}, {64, 6}));
     c.paint(stripe, box({64, 39}, {64, 3}));
@@ -391,11 +423,9 @@ PictureRef makeVanTexture(int variant) {
         c.paint(rgb(40, 55, 70), box({x, 18}, {13, 10}, 3));
         c.paint(Color{1, 1, 1, 0.25f}, segment({x - 9, 24}, {x + 3, 11}, 2));
     }
-    return c.finish("van" + std::to_string(variant));
 }
 
-PictureRef makeGameLogo() {
-    Canvas c(kWideWidth, kWideHeight);
+void drawGameLogo(Canvas& c) {
     c.rows([](int y) { return lerp(rgb(40, 90, 180), rgb(150, 200, 240), y / 63.0f); });
     c.paint(rgb(255, 215, 80), circle({104, 15}, 9));
     c.paint(rgb(80, 150, 80), ellipse({30, 50}, 44, 14));
@@ -412,33 +442,46 @@ PictureRef makeGameLogo() {
         c.paint(rgb(20, 20, 20), circle({x, 48}, 6.5f));
         c.paint(rgb(170, 170, 170), circle({x, 48}, 2.5f));
     }
-    return c.finish("game_logo");
 }
 
 // Icons ------------------------------------------------------------------------------------------
 
-PictureRef makeCoinIcon() {
-    Canvas c(kIconSize, kIconSize);
+void drawCoinIcon(Canvas& c) {
     c.paint(rgb(190, 140, 20), circle({32, 32}, 28));
     c.paint(rgb(250, 200, 50), circle({32, 32}, 24));
     c.paint(rgb(215, 160, 30), outline(circle({32, 32}, 17), 2.5f));
     c.paint(rgb(215, 160, 30), box({32, 32}, {3, 9}, 1));
     c.paint(Color{1, 1, 1, 0.5f}, ellipse({22, 19}, 6, 3.5f));
-    return c.finish("coin");
 }
 
-PictureRef makeLockIcon() {
-    Canvas c(kIconSize, kIconSize);
+void drawLockIcon(Canvas& c) {
     c.paint(rgb(170, 175, 185), both(outline(box({32, 26}, {12, 16}, 12), 6), above(36)));
     c.paint(rgb(230, 180, 40), box({32, 44}, {19, 14}, 4));
     c.paint(rgb(60, 45, 20), either(circle({32, 41}, 4), box({32, 47}, {1.8f, 5})));
-    return c.finish("lock");
 }
 
-PictureRef makeTickIcon() {
-    Canvas c(kIconSize, kIconSize);
+void drawTickIcon(Canvas& c) {
     c.paint(rgb(40, 180, 70), either(segment({14, 34}, {26, 46}, 9), segment({26, 46}, {50, 18}, 9)));
-    return c.finish("tick");
 }
+
+}  // namespace
+
+PictureRef makeVanTexture(int variant) {
+    constexpr Color kBody[] = {rgb(235, 235, 235), rgb(245, 200, 40), rgb(200, 45, 40),
+                               rgb(40, 90, 180),   rgb(60, 150, 80),  rgb(235, 120, 40)};
+    constexpr Color kStripe[] = {rgb(30, 30, 30), rgb(200, 30, 30), rgb(30, 60, 160),
+                                 rgb(240, 240, 240), rgb(250, 200, 40)};
+    int v = variant < 0 ? -(variant + 1) : variant;  // negatives fold onto the palette too
+    Color body = kBody[v % 6], stripe = kStripe[(v + v / 6) % 5];
+    return lazyPicture("van" + std::to_string(variant), kWideWidth, kWideHeight,
+                       [body, stripe](Canvas& c) { drawVan(c, body, stripe); });
+}
+
+PictureRef makeGameLogo() {
+    return lazyPicture("game_logo", kWideWidth, kWideHeight, drawGameLogo);
+}
+PictureRef makeCoinIcon() { return lazyPicture("coin", kIconSize, kIconSize, drawCoinIcon); }
+PictureRef makeLockIcon() { return lazyPicture("lock", kIconSize, kIconSize, drawLockIcon); }
+PictureRef makeTickIcon() { return lazyPicture("tick", kIconSize, kIconSize, drawTickIcon); }
 
 }  // namespace vr

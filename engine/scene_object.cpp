@@ -50,6 +50,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    ++engine_->hierarchyVersion_;
     markMoved();
     if (keepWorldPose) setPose(worldPos, worldRot);
     refreshHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);

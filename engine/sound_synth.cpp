@@ -5,8 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vr {
@@ -236,27 +238,25 @@ void softClip(Buffer& b, float drive) {
     }
 }
 
-AudioClipRef finish(Buffer b, std::string name, float peak) {
+/// Scales to the peak given, clipped to [-1, 1].
+void normalise(Buffer& b, float peak) {
     float top = 0;
     for (float x : b) top = std::max(top, std::fabs(x));
     const float scale = top > 0 ? peak / top : 0.0f;
     for (float& x : b) x = std::clamp(x * scale, -1.0f, 1.0f);
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->sampleRate = kSynthSampleRate;
-    clip->length = static_cast<double>(b.size()) / kSynthSampleRate;
-    clip->samples = std::move(b);
-    return clip;
 }
 
 Buffer silence(double seconds) {
     return Buffer(static_cast<std::size_t>(samplesFor(seconds)));
 }
 
+double lengthOf(const Buffer& b) {
+    return static_cast<double>(b.size()) / kSynthSampleRate;
+}
+
 // Effects -----------------------------------------------------------------------------------
 
-Buffer horn(Rng& rng) {
-    Buffer b = silence(0.7);
+void horn(Rng& rng, Buffer& b) {
     const float detune = 1.0f + 0.01f * rng.bipolar();
     const Envelope e{0.015f, 0.0f, 0.06f};
     // Two reeds a third apart, rich in harmonics like a sawtooth.
@@ -264,11 +264,9 @@ Buffer horn(Rng& rng) {
     addTone(b, 0, 0.7, 392.0f * detune, 0.5f, reed, e);
     addTone(b, 0, 0.7, 494.0f * detune, 0.45f, reed, e, 0.3);
     softClip(b, 1.8f);
-    return b;
 }
 
-Buffer doorOpen(Rng& rng) {
-    Buffer b = silence(0.6);
+void doorOpen(Rng& rng, Buffer& b) {
     addLatch(b, rng, 0.0, 0.8f);
     // Hinge creak: a slipping sawtooth through a narrow resonance.
     const int start = samplesFor(0.06), n = samplesFor(0.5);
@@ -284,20 +282,16 @@ Buffer doorOpen(Rng& rng) {
         b[static_cast<std::size_t>(start + i)] +=
             0.6f * env * body.band(saw + 0.2f * rng.bipolar());
     }
-    return b;
 }
 
-Buffer doorClose(Rng& rng) {
-    Buffer b = silence(0.45);
+void doorClose(Rng& rng, Buffer& b) {
     addThump(b, rng, 0.0, 75.0f, 45.0f, 1.0f);
     const double latch = 0.02 + 0.01 * rng.unit();
     addLatch(b, rng, latch, 0.5f);
     addLatch(b, rng, latch + 0.035, 0.25f);
-    return b;
 }
 
-Buffer sideDoor(Rng& rng) {
-    Buffer b = silence(1.3);
+void sideDoor(Rng& rng, Buffer& b) {
     // Rollers running along the track, then the door slamming into its latch.
     const int n = samplesFor(1.0);
     Svf track(500.0f, 0.8f);
@@ -311,19 +305,17 @@ Buffer sideDoor(Rng& rng) {
     }
     addThump(b, rng, 1.0, 90.0f, 50.0f, 0.9f);
     addLatch(b, rng, 1.02, 0.6f);
-    return b;
 }
 
-Buffer boarding(Rng& rng) {
-    constexpr double kLength = 4.0;
-    Buffer b = silence(kLength);
+void boarding(Rng& rng, Buffer& b) {
+    const double length = lengthOf(b);
     // Several voices talking: pitched pulses through two moving formants, syllable by
     // syllable. Syllables end before the clip does, so it loops without a seam.
     for (int voice = 0; voice < 6; ++voice) {
         const float f0 = rng.range(95.0f, 230.0f);
         const float level = rng.range(0.5f, 1.0f);
         double t = rng.range(0.05f, 0.5f);
-        while (t < kLength - 0.35) {
+        while (t < length - 0.35) {
             const double dur = rng.range(0.08f, 0.26f);
             const float fromHz = f0 * (1.0f + 0.1f * rng.bipolar());
             const float toHz = f0 * (1.0f + 0.1f * rng.bipolar());
@@ -342,11 +334,9 @@ Buffer boarding(Rng& rng) {
             if (rng.unit() < 0.15f) t += 0.4;  // end of a phrase
         }
     }
-    return b;
 }
 
-Buffer victory(Rng& rng) {
-    Buffer b = silence(2.2);
+void victory(Rng& rng, Buffer& b) {
     const auto bell = {1.0f, 0.4f, 0.2f, 0.1f};
     const float notes[] = {523.25f, 659.26f, 783.99f, 1046.5f};  // C5 E5 G5 C6
     for (int i = 0; i < 4; ++i)
@@ -359,12 +349,9 @@ Buffer victory(Rng& rng) {
         addTone(b, 0.6 + 1.0 * rng.unit(), 0.25, sparkle[rng.index(3)], 0.08f, {1.0f},
                 {0.002f, 0.08f, 0.05f});
     }
-    return b;
 }
 
-Buffer thunder(Rng& rng) {
-    constexpr double kLength = 4.5;
-    Buffer b = silence(kLength);
+void thunder(Rng& rng, Buffer& b) {
     const int total = static_cast<int>(b.size());
 
     // The crack: noise whose cutoff sweeps down fast.
@@ -408,10 +395,9 @@ Buffer thunder(Rng& rng) {
         float tail = std::min(1.0f, static_cast<float>(total - i) / fade);
         b[at] = dcBlock.high(b[at] + 6.0f * rolls[at] * rumble) * tail;
     }
-    return b;
 }
 
-Buffer engineLoop(Rng& rng) {
+void engineLoop(Rng& rng, Buffer& b) {
     // 45 Hz idle: one cycle is exactly 490 samples, tiled 90 times; the slow swells make whole
     // cycles in 2 s, so the clip loops without a seam.
     constexpr int kCycle = kSynthSampleRate / 45;
@@ -424,7 +410,6 @@ Buffer engineLoop(Rng& rng) {
             cycle[static_cast<std::size_t>(i)] +=
                 amp * sinCycles(phase + static_cast<float>(k * i) / static_cast<float>(kCycle));
     }
-    Buffer b = silence(2.0);
     const float firingPhase = rng.unit();
     for (std::size_t i = 0; i < b.size(); ++i) {
         float t = static_cast<float>(i) / kRate;
@@ -432,29 +417,22 @@ Buffer engineLoop(Rng& rng) {
         float firing = 1.0f + 0.25f * sinCycles(22.5f * t + firingPhase);
         b[i] = cycle[i % kCycle] * swell * firing;
     }
-    return b;
 }
 
-Buffer click(Rng& rng) {
-    Buffer b = silence(0.06);
+void click(Rng& rng, Buffer& b) {
     addTone(b, 0, 0.06, 1800.0f, 0.8f, {1.0f, 0.3f}, {0.0005f, 0.008f, 0.01f});
     addNoise(b, rng, 0, 0.004, -3000.0f, 0.001f, 0.6f);
-    return b;
 }
 
-Buffer coin(Rng& /*rng*/) {
-    Buffer b = silence(0.4);
+void coin(Rng& /*rng*/, Buffer& b) {
     const auto square = {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f};
     addTone(b, 0, 0.08, 987.77f, 0.5f, square, {0.002f, 0.0f, 0.005f});      // B5
     addTone(b, 0.08, 0.32, 1318.51f, 0.5f, square, {0.002f, 0.12f, 0.05f});  // E6
-    return b;
 }
 
-Buffer spinTick(Rng& rng) {
-    Buffer b = silence(0.035);
+void spinTick(Rng& rng, Buffer& b) {
     addTone(b, 0, 0.035, 2800.0f, 0.7f, {1.0f}, {0.0003f, 0.004f, 0.008f});
     addNoise(b, rng, 0, 0.002, -4000.0f, 0.0005f, 0.5f);
-    return b;
 }
 
 // Music -------------------------------------------------------------------------------------
@@ -475,10 +453,17 @@ float midiHz(int note) {
     return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f);
 }
 
+double barSeconds(const Song& song) {
+    return 4 * (60.0 / song.bpm);
+}
+
+double songSeconds(const Song& song) {
+    return song.bars * barSeconds(song);
+}
+
 /// Pad, bass and an eighth-note arpeggio over the chords; every note ends inside the loop.
-Buffer music(Rng& rng, const Song& song) {
-    const double beat = 60.0 / song.bpm, bar = 4 * beat, eighth = beat / 2;
-    Buffer b = silence(song.bars * bar);
+void music(Rng& rng, const Song& song, Buffer& b) {
+    const double beat = 60.0 / song.bpm, bar = barSeconds(song), eighth = beat / 2;
     static constexpr int kPatterns[][8] = {
         {0, 1, 2, 3, 2, 1, 0, 1}, {0, 2, 1, 3, 0, 2, 1, 3}, {0, 1, 2, 1, 3, 2, 1, 2}};
     const int* pattern = kPatterns[rng.index(3)];
@@ -498,65 +483,81 @@ Buffer music(Rng& rng, const Song& song) {
             for (int k = 0; k < 4; ++k)
                 addNoise(b, rng, at + k * beat + eighth, 0.05, -6000.0f, 0.02f, 0.1f);
     }
-    return b;
 }
 
-Buffer music1(Rng& rng) {
-    return music(rng,
-                 {120.0f,
+const Song kSong1{120.0f,
                   4,
                   {{48, {60, 64, 67}}, {43, {59, 62, 67}}, {45, {60, 64, 69}}, {41, {60, 65, 69}}},
-                  false});
-}
-
-Buffer music2(Rng& rng) {
-    return music(rng,
-                 {96.0f,
+                  false};
+const Song kSong2{96.0f,
                   4,
                   {{45, {57, 60, 64}}, {41, {57, 60, 65}}, {48, {55, 60, 64}}, {43, {55, 59, 62}}},
-                  false});
-}
+                  false};
+const Song kSong3{140.0f,
+                  8,
+                  {{43, {55, 59, 62}},
+                   {38, {54, 57, 62}},
+                   {40, {55, 59, 64}},
+                   {48, {55, 60, 64}},
+                   {43, {55, 59, 62}},
+                   {38, {54, 57, 62}},
+                   {48, {55, 60, 64}},
+                   {38, {54, 57, 62}}},
+                  true};
 
-Buffer music3(Rng& rng) {
-    return music(rng, {140.0f,
-                       8,
-                       {{43, {55, 59, 62}},
-                        {38, {54, 57, 62}},
-                        {40, {55, 59, 64}},
-                        {48, {55, 60, 64}},
-                        {43, {55, 59, 62}},
-                        {38, {54, 57, 62}},
-                        {48, {55, 60, 64}},
-                        {38, {54, 57, 62}}},
-                       true});
-}
+void music1(Rng& rng, Buffer& b) { music(rng, kSong1, b); }
+void music2(Rng& rng, Buffer& b) { music(rng, kSong2, b); }
+void music3(Rng& rng, Buffer& b) { music(rng, kSong3, b); }
 
 struct KindInfo {
     std::string_view name;
     bool loops;
-    float peak;  // loudness relative to full scale
-    Buffer (*make)(Rng&);
+    float peak;      // loudness relative to full scale
+    double seconds;  // the clip's length, rounded to whole samples
+    void (*make)(Rng&, Buffer&);  // adds the sound into silence of that length
 };
 
 const KindInfo& info(SoundKind kind) {
     static const KindInfo kTable[] = {
-        {"horn", false, 0.9f, horn},
-        {"door_open", false, 0.8f, doorOpen},
-        {"door_close", false, 0.9f, doorClose},
-        {"side_door", false, 0.85f, sideDoor},
-        {"boarding", true, 0.6f, boarding},
-        {"victory", false, 0.8f, victory},
-        {"thunder", false, 0.95f, thunder},
-        {"engine_loop", true, 0.6f, engineLoop},
-        {"click", false, 0.7f, click},
-        {"coin", false, 0.7f, coin},
-        {"spin_tick", false, 0.6f, spinTick},
-        {"music_1", true, 0.7f, music1},
-        {"music_2", true, 0.7f, music2},
-        {"music_3", true, 0.7f, music3},
+        {"horn", false, 0.9f, 0.7, horn},
+        {"door_open", false, 0.8f, 0.6, doorOpen},
+        {"door_close", false, 0.9f, 0.45, doorClose},
+        {"side_door", false, 0.85f, 1.3, sideDoor},
+        {"boarding", true, 0.6f, 4.0, boarding},
+        {"victory", false, 0.8f, 2.2, victory},
+        {"thunder", false, 0.95f, 4.5, thunder},
+        {"engine_loop", true, 0.6f, 2.0, engineLoop},
+        {"click", false, 0.7f, 0.06, click},
+        {"coin", false, 0.7f, 0.4, coin},
+        {"spin_tick", false, 0.6f, 0.035, spinTick},
+        {"music_1", true, 0.7f, songSeconds(kSong1), music1},
+        {"music_2", true, 0.7f, songSeconds(kSong2), music2},
+        {"music_3", true, 0.7f, songSeconds(kSong3), music3},
     };
     static_assert(std::size(kTable) == kAllSoundKinds.size());
     return kTable[static_cast<std::size_t>(kind)];
+}
+
+/// The samples of a kind and seed, made once per process when a mixer first asks, and shared
+/// by every clip (every name) made of them.
+std::shared_ptr<const MadeOnce<std::vector<float>>> samplesOf(SoundKind kind, std::uint64_t seed) {
+    static std::mutex mutex;
+    static std::map<std::pair<SoundKind, std::uint64_t>,
+                    std::shared_ptr<const MadeOnce<std::vector<float>>>>
+        made;
+    std::lock_guard lock(mutex);
+    auto& slot = made[{kind, seed}];
+    if (!slot)
+        slot = std::make_shared<const MadeOnce<std::vector<float>>>([kind, seed] {
+            const KindInfo& k = info(kind);
+            // Mixing in the kind keeps two kinds with one seed from sharing their noise.
+            Rng rng(seed * 0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(kind) + 1);
+            Buffer b = silence(k.seconds);
+            k.make(rng, b);
+            normalise(b, k.peak);
+            return b;
+        });
+    return slot;
 }
 
 }  // namespace
@@ -573,18 +574,49 @@ AudioClipRef makeSound(SoundKind kind, std::uint64_t seed) {
     return makeSound(kind, seed, std::string(soundName(kind)));
 }
 
+namespace {
+
+// Clips are immutable and every scene load asks for the same ones again: each is made once
+// per process, and its samples only when a mixer wants them.
+struct MadeClips {
+    std::mutex mutex;
+    std::map<std::tuple<SoundKind, std::uint64_t, std::string>, AudioClipRef> clips;
+};
+
+MadeClips& madeClips() {
+    static MadeClips made;
+    return made;
+}
+
+}  // namespace
+
+std::size_t soundsMade() {
+    MadeClips& m = madeClips();
+    std::lock_guard lock(m.mutex);
+    return m.clips.size();
+}
+
+void synthesiseMadeSounds() {
+    std::vector<AudioClipRef> clips;
+    {
+        MadeClips& m = madeClips();
+        std::lock_guard lock(m.mutex);
+        for (const auto& [key, clip] : m.clips) clips.push_back(clip);
+    }
+    for (const AudioClipRef& clip : clips) clip->sampleData();  // each makes itself once
+}
+
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed, std::string name) {
-    // Clips are immutable and every scene load asks for the same ones again; making them is
-    // most of a load's cost, so each is made once per process.
-    static std::mutex mutex;
-    static std::map<std::tuple<SoundKind, std::uint64_t, std::string>, AudioClipRef> made;
-    std::lock_guard lock(mutex);
-    auto [it, fresh] = made.try_emplace({kind, seed, name});
+    MadeClips& m = madeClips();
+    std::lock_guard lock(m.mutex);
+    auto [it, fresh] = m.clips.try_emplace({kind, seed, name});
     if (fresh) {
-        const KindInfo& k = info(kind);
-        // Mixing in the kind keeps two kinds with one seed from sharing their noise.
-        Rng rng(seed * 0xD1B54A32D192ED03ull + static_cast<std::uint64_t>(kind) + 1);
-        it->second = finish(k.make(rng), std::move(name), k.peak);
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = std::move(name);
+        clip->sampleRate = kSynthSampleRate;
+        clip->length = static_cast<double>(samplesFor(info(kind).seconds)) / kSynthSampleRate;
+        clip->generated = samplesOf(kind, seed);
+        it->second = std::move(clip);
     }
     return it->second;
 }

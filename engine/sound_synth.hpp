@@ -1,6 +1,7 @@
 // Procedural sounds, so the game ships no audio files. Every clip is mono float at 22050 Hz,
-// the same samples for the same kind and seed on every run. Nothing is cached: callers keep
-// the clips they make.
+// the same samples for the same kind and seed on every run. A clip is made once per process
+// for each kind, seed and name, and its samples only when a mixer first plays it (a headless
+// run never does): its name and length are there at once.
 //
 //   kind         name          seconds  loops
 //   Horn         horn          0.7
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,5 +65,11 @@ bool soundLoops(SoundKind kind);
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed = 1);
 /// The same samples under another name, for variants ("thunder2") that traces tell apart.
 AudioClipRef makeSound(SoundKind kind, std::uint64_t seed, std::string name);
+
+/// How many clips makeSound has made in this process.
+std::size_t soundsMade();
+/// Synthesises the samples of every clip made so far, for a mixer's worker thread: a sound the
+/// game may play (a thunder, the boarding murmur) is ready before its first play.
+void synthesiseMadeSounds();
 
 }  // namespace vr

@@ -105,6 +105,36 @@ TEST_F(PoseDriverTest, LastMatchingRuleWinsAndPausedTimeFreezesIt) {
     EXPECT_EQ(door.localPosition(), bent);
 }
 
+TEST_F(EngineTest, PoseDriverFollowsWhicheverAnimatorIsAboveIt) {
+    const Vec3 closed{1, 0, 0}, open{2, 0, 0};
+    SceneObject& van = engine.createObject("van");
+    SceneObject& shed = engine.createObject("shed");
+    SceneObject& door = engine.createObject("door", &van);
+    door.setLocalPosition(closed);
+    auto& d = door.addComponent<PoseDriver>();
+    d.rules = {{"open", true, open, Quat::identity()}};
+    d.transitionSeconds = 0;
+    step();
+    EXPECT_EQ(door.localPosition(), closed);  // no animator yet
+
+    van.addComponent<Animator>().setBool("open", true);
+    step();
+    EXPECT_EQ(door.localPosition(), open);
+    door.setParent(&shed);
+    step();
+    EXPECT_EQ(door.localPosition(), closed);  // nothing above it says open now
+    auto& shedFlags = shed.addComponent<Animator>();
+    step();
+    EXPECT_EQ(door.localPosition(), closed);
+    shedFlags.setBool("open", true);
+    step();
+    EXPECT_EQ(door.localPosition(), open);
+    engine.destroy(shedFlags);
+    step(2);
+    EXPECT_EQ(door.localPosition(), closed);
+    EXPECT_EQ(d.targetRule(), -1);
+}
+
 TEST_F(EngineTest, PoseDriverWithoutAnimatorMatchesNoRule) {
     SceneObject& o = engine.createObject("prop");
     o.setLocalPosition({3, 0, 0});
@@ -310,25 +340,25 @@ TEST(SoundSynthTest, EverySoundIsDeterministicInRangeAndAsLongAsPromised) {
         SCOPED_TRACE(std::string(soundName(p.kind)));
         AudioClipRef a = makeSound(p.kind), b = makeSound(p.kind);
         ASSERT_TRUE(a && b);
-        EXPECT_EQ(a->samples, b->samples);
+        EXPECT_EQ(a->sampleData(), b->sampleData());
         EXPECT_EQ(a->name, soundName(p.kind));
         names.insert(a->name);
         EXPECT_EQ(a->sampleRate, kSynthSampleRate);
         EXPECT_NEAR(a->length, p.seconds, 0.001);
-        EXPECT_DOUBLE_EQ(a->length, static_cast<double>(a->samples.size()) / kSynthSampleRate);
+        EXPECT_DOUBLE_EQ(a->length, static_cast<double>(a->sampleData().size()) / kSynthSampleRate);
         EXPECT_LE(a->length, soundLoops(p.kind) ? 20.0 : 5.0);
 
         float peak = 0, maxStep = 0;
-        for (std::size_t i = 0; i < a->samples.size(); ++i) {
-            float s = a->samples[i];
+        for (std::size_t i = 0; i < a->sampleData().size(); ++i) {
+            float s = a->sampleData()[i];
             ASSERT_TRUE(std::isfinite(s));
             peak = std::max(peak, std::fabs(s));
-            if (i > 0) maxStep = std::max(maxStep, std::fabs(s - a->samples[i - 1]));
+            if (i > 0) maxStep = std::max(maxStep, std::fabs(s - a->sampleData()[i - 1]));
         }
         EXPECT_LE(peak, 1.0f);
         EXPECT_GT(peak, 0.3f);     // not silent
         if (soundLoops(p.kind)) {  // the jump from the last sample to the first is no click
-            EXPECT_LE(std::fabs(a->samples.front() - a->samples.back()), maxStep);
+            EXPECT_LE(std::fabs(a->sampleData().front() - a->sampleData().back()), maxStep);
         }
     }
     EXPECT_EQ(names.size(), kAllSoundKinds.size());
@@ -337,9 +367,31 @@ TEST(SoundSynthTest, EverySoundIsDeterministicInRangeAndAsLongAsPromised) {
 TEST(SoundSynthTest, SeedsGiveVariantsAndANameCanBeGiven) {
     AudioClipRef one = makeSound(SoundKind::Thunder, 1);
     AudioClipRef two = makeSound(SoundKind::Thunder, 2, "thunder2");
-    EXPECT_NE(one->samples, two->samples);
+    EXPECT_NE(one->sampleData(), two->sampleData());
     EXPECT_EQ(two->name, "thunder2");
-    EXPECT_EQ(makeSound(SoundKind::Thunder, 2)->samples, two->samples);
+    EXPECT_EQ(makeSound(SoundKind::Thunder, 2)->sampleData(), two->sampleData());
+}
+
+TEST(SoundSynthTest, AClipIsMadeOncePerProcessAndItsSamplesOnlyWhenAsked) {
+    // A seed no other test uses, so nothing has asked for these samples yet.
+    AudioClipRef a = makeSound(SoundKind::Music3, 424242);
+    EXPECT_EQ(makeSound(SoundKind::Music3, 424242), a);  // the same clip: a mixer keys on it
+    AudioClipRef renamed = makeSound(SoundKind::Music3, 424242, "music_6");
+    ASSERT_TRUE(a->generated);
+    EXPECT_FALSE(a->generated->made());
+    EXPECT_NEAR(a->length, 13.714, 0.001);  // known without the samples
+    EXPECT_EQ(a->sampleData().size(), static_cast<std::size_t>(std::lround(a->length * a->sampleRate)));
+    EXPECT_TRUE(renamed->generated->made());  // one set of samples under both names
+    EXPECT_EQ(&renamed->sampleData(), &a->sampleData());
+}
+
+TEST(SoundSynthTest, AMixersWorkerCanSynthesiseEverySoundMadeSoFar) {
+    const std::size_t before = soundsMade();
+    AudioClipRef a = makeSound(SoundKind::Boarding, 535353), b = makeSound(SoundKind::Horn, 535353);
+    EXPECT_EQ(soundsMade(), before + 2);
+    EXPECT_FALSE(a->generated->made() || b->generated->made());
+    synthesiseMadeSounds();
+    EXPECT_TRUE(a->generated->made() && b->generated->made());
 }
 
 }  // namespace

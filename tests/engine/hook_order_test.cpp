@@ -46,14 +46,14 @@ protected:
     HookOrderTest() {
         for (const char* name : {"a", "b", "c", "d"}) {
             SceneObject& o = engine.createObject(name);
-            probes.push_back(&o.addComponent<Probe>(&ev, name));
+            probes.push_back(o.addComponent<Probe>(&ev, name).ref<Probe>());
         }
         frame();
         ev.clear();
     }
     void frame() { engine.frame(kFrame); }
     Probe& probe(char name) { return *probes[static_cast<std::size_t>(name - 'a')]; }
-    std::vector<Probe*> probes;
+    std::vector<Ref<Probe>> probes;
 };
 
 TEST_F(HookOrderTest, EachWalkSeesTheChangesOfEarlierHooks) {
@@ -107,7 +107,8 @@ TEST_F(HookOrderTest, EachWalkSeesTheChangesOfEarlierHooks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ev.clear();
-        for (Probe* p : probes) p->actFrame = -1;
+        for (auto& p : probes)
+            if (p) p->actFrame = -1;
         Probe& actor = probe(c.actor);
         actor.act = c.act;
         actor.actFrame = 0;
@@ -119,10 +120,8 @@ TEST_F(HookOrderTest, EachWalkSeesTheChangesOfEarlierHooks) {
         // Back to four enabled probes for the next case.
         actor.act = nullptr;
         for (char n : {'a', 'b', 'c', 'd'}) {
-            if (probe(n).destroyed()) {
-                SceneObject& o = engine.createObject(std::string(1, n));
-                probes[static_cast<std::size_t>(n - 'a')] = &o.addComponent<Probe>(&ev, std::string(1, n));
-            }
+            auto& p = probes[static_cast<std::size_t>(n - 'a')];
+            if (!p) p = engine.createObject(std::string(1, n)).addComponent<Probe>(&ev, std::string(1, n)).ref<Probe>();
             probe(n).object().setActive(true);
             probe(n).setEnabled(true);
         }
@@ -148,7 +147,7 @@ TEST_F(HookOrderTest, ReenabledLaterOneRunsInTheSameWalkAnEarlierOneFromTheNextF
 TEST_F(HookOrderTest, NewComponentsStartNextFrameAndRunInCreationOrder) {
     // Made during a's update: not updated in this frame, then in creation order, after d.
     probe('a').act = [this] {
-        probes.push_back(&probe('a').object().addComponent<Derived>(&ev, "e"));
+        probes.push_back(probe('a').object().addComponent<Derived>(&ev, "e").ref<Probe>());
         probe('a').object().addComponent<LateOnly>(&ev);
     };
     probe('a').actFrame = 0;

@@ -245,14 +245,14 @@ TEST_F(RenderTest, QualityPresetsRiseFromLowestToHighestAndClamp) {
 // Pictures -----------------------------------------------------------------------------------
 
 std::uint32_t at(const Picture& p, int x, int y) {
-    return p.pixels[static_cast<std::size_t>(y * p.width + x)];
+    return p.pixelData()[static_cast<std::size_t>(y * p.width + x)];
 }
 
 void expectSameSet(const std::vector<PictureRef>& a, const std::vector<PictureRef>& b) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i]->name, b[i]->name);
-        EXPECT_TRUE(a[i]->pixels == b[i]->pixels) << a[i]->name << " differs between calls";
+        EXPECT_TRUE(a[i]->pixelData() == b[i]->pixelData()) << a[i]->name << " differs between calls";
     }
 }
 
@@ -277,8 +277,8 @@ TEST(PicturesTest, SetsAreDeterministicSizedNamedAndDistinct) {
             EXPECT_EQ(p.name, tc.prefix + std::to_string(i));
             EXPECT_EQ(p.width, tc.width);
             EXPECT_EQ(p.height, tc.height);
-            ASSERT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width * p.height));
-            EXPECT_TRUE(seen.insert(p.pixels).second) << p.name << " repeats an earlier picture";
+            ASSERT_EQ(p.pixelData().size(), static_cast<std::size_t>(p.width * p.height));
+            EXPECT_TRUE(seen.insert(p.pixelData()).second) << p.name << " repeats an earlier picture";
         }
         EXPECT_TRUE(tc.make(0).empty());
         EXPECT_TRUE(tc.make(-3).empty());
@@ -310,7 +310,7 @@ TEST(PicturesTest, SkyRunsFromTopColourThroughHorizonToBottom) {
         EXPECT_NEAR(mid.b, s.horizon.b, 0.05f);
         MaterialRef m = makeSkyMaterial(kind);
         EXPECT_EQ(m->name, sky->name);
-        EXPECT_TRUE(m->mainTexture && m->mainTexture->pixels == sky->pixels);
+        EXPECT_TRUE(m->mainTexture && m->mainTexture->pixelData() == sky->pixelData());
         EXPECT_EQ(m->skyHorizon, s.horizon);
     }
     EXPECT_NE(makeSky(SkyKind::Clear)->name, makeSky(SkyKind::Rain)->name);
@@ -332,19 +332,31 @@ TEST(PicturesTest, SinglePicturesHaveTheirSizesAndShapes) {
         EXPECT_EQ(tc.picture->name, tc.name);
         EXPECT_EQ(tc.picture->width, tc.width);
         EXPECT_EQ(tc.picture->height, tc.height);
-        EXPECT_EQ(tc.picture->pixels.size(), static_cast<std::size_t>(tc.width * tc.height));
+        EXPECT_EQ(tc.picture->pixelData().size(), static_cast<std::size_t>(tc.width * tc.height));
     }
     // Icons sit on a clear background.
     for (PictureRef icon : {makeCoinIcon(), makeLockIcon(), makeTickIcon()})
         EXPECT_EQ(at(*icon, 0, 0), 0u) << icon->name;
     Color gold = unpackPixel(at(*makeCoinIcon(), 32, 26));
     EXPECT_GT(gold.r, gold.b + 0.5f);
-    EXPECT_EQ(makeGameLogo()->pixels, makeGameLogo()->pixels);
+    EXPECT_EQ(makeGameLogo()->pixelData(), makeGameLogo()->pixelData());
 
     std::set<std::vector<std::uint32_t>> vans;
-    for (int v = 0; v < 6; ++v) vans.insert(makeVanTexture(v)->pixels);
+    for (int v = 0; v < 6; ++v) vans.insert(makeVanTexture(v)->pixelData());
     EXPECT_EQ(vans.size(), 6u);
-    EXPECT_EQ(makeVanTexture(-1)->pixels.size(), static_cast<std::size_t>(kWideWidth * kWideHeight));
+    EXPECT_EQ(makeVanTexture(-1)->pixelData().size(), static_cast<std::size_t>(kWideWidth * kWideHeight));
+}
+
+TEST(PicturesTest, APictureIsMadeOncePerProcessAndDrawnOnlyWhenAsked) {
+    PictureRef van = makeVanTexture(4242);  // a variant no other test asks for
+    EXPECT_EQ(makeVanTexture(4242), van);   // the same picture: a renderer keys on it
+    EXPECT_EQ(van->name, "van4242");
+    EXPECT_EQ(van->width, kWideWidth);  // its size is known before its pixels
+    EXPECT_EQ(van->height, kWideHeight);
+    ASSERT_TRUE(van->drawn);
+    EXPECT_FALSE(van->drawn->made());
+    EXPECT_EQ(van->pixelData().size(), static_cast<std::size_t>(kWideWidth * kWideHeight));
+    EXPECT_TRUE(van->drawn->made());
 }
 
 TEST(PicturesTest, PixelPackingIsRgbaLowByteFirst) {
