@@ -1,6 +1,7 @@
 #include "app/autoplay.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -117,6 +118,12 @@ void AutoPilot::beforeFrame() {
         // Next on the last level comes back here.
         finish();
         return;
+    }
+    if (scene == kMenuScene && phase_ != Phase::Menu && phase_ != Phase::Loading) {
+        // Someone else left the level for the menu: choose it again from there.
+        nextLevel_ = std::clamp(level_, 0, scenes::kLevelCount - 1);
+        phase_ = Phase::Menu;
+        phaseStart_ = now();
     }
     if (vm && phase_ != Phase::Menu && phase_ != Phase::Loading) {
         inLevel(*vm);
@@ -272,6 +279,13 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
         return L < items.size() ? items[L] : vr::Ref<vr::SceneObject>{};
     };
 
+    // Paused by someone else: a panel opened over the pause panel closes first, as Escape does.
+    if (shown(vm.pausepnl) && phase_ != Phase::Leaving) {
+        if (!press("close_optionspnl") && press("Game_resume")) resumed_ = true;
+        return;
+    }
+    // The pause hid what the mission's state reads by: read it again once resumed.
+    if (std::exchange(resumed_, false)) phase_ = phaseFromScene(vm);
     switch (phase_) {
         case Phase::Introduction:
             if (shown(element(vm.doorpoint))) {

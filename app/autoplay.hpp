@@ -119,6 +119,7 @@ private:
     double levelStart_ = 0;
     float progress_ = 0;  // metres along the level's route
     bool skipped_ = false;  // Skip pressed in this level
+    bool resumed_ = false;  // the pilot resumed a game paused by someone else
     int completed_ = 0;
     bool failed_ = false;
     bool menuChosen_ = false;

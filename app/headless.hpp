@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "app/explorer_checks.hpp"
 #include "app/options.hpp"
+#include "app/script.hpp"
 
 namespace vr {
 class Engine;
@@ -17,6 +20,13 @@ namespace app {
 struct RunHooks {
     std::function<void(vr::Engine&)> onStart;
     std::function<void(vr::Engine&)> beforeFrame;
+    /// Steps made up as the run goes (the explorer's player), asked for before each frame:
+    /// they run as a script's due steps do, before the pilot looks.
+    std::function<void(vr::Engine&, std::vector<ScriptStep>&)> moreSteps;
+    /// With --check-invariants: hears the broken invariant instead of its line on stderr.
+    std::function<void(const Violation&)> onViolation;
+    /// No log lines on stderr, no pilot lines on stdout.
+    bool quiet = false;
 };
 
 /// Returns the process exit status (desktop::kExitNoWindow when no window could be opened).

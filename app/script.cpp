@@ -92,11 +92,11 @@ std::string list(const std::array<std::string_view, N>& names) {
 }
 
 /// Options a recording's header may carry: those that shape what happens in the run.
-constexpr std::array<std::string_view, 10> kHeaderOptions = {
+constexpr std::array<std::string_view, 11> kHeaderOptions = {
     "--seed", "--clock", "--memory-mb", "--offline", "--analytics-status", "--level", "--dt",
-    "--autoplay", "--autoplay-watch-intro", "--autoplay-rewards"};
+    "--autoplay", "--autoplay-watch-intro", "--autoplay-rewards", "--check-invariants"};
 bool headerOptionTakesValue(std::string_view o) {
-    return o != "--offline" && !o.starts_with("--autoplay");
+    return o != "--offline" && !o.starts_with("--autoplay") && o != "--check-invariants";
 }
 
 std::string jsonText(std::string_view text) {
