@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "engine/engine.hpp"
+#include "engine/audio.hpp"
 #include "engine/physics.hpp"
+#include "engine/platform_services.hpp"
+#include "engine/render.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
 #include "engine/ui_widgets.hpp"
@@ -25,6 +28,9 @@ constexpr float kStanding = 0.5f;
 constexpr float kSpeedGain = 0.02f;
 // The dead-screen look walks the whole UI: twice a second is plenty for a 30 s limit.
 constexpr std::uint64_t kLookEvery = 30;
+// The low-memory tier: no shadows and a short view on devices this small.
+constexpr int kLowMemoryMb = 2048;
+constexpr float kLowMemoryFarClip = 100.0f;  // metres
 
 bool shown(const vr::Ref<vr::SceneObject>& o) {
     const vr::SceneObject* p = o.get();
@@ -89,6 +95,7 @@ std::optional<Violation> InvariantChecker::check(bool pilotFailed) {
 
     if (engine_.time().frameCount() >= nextLook_) {
         nextLook_ = engine_.time().frameCount() + kLookEvery;
+        if (auto v = checkScene()) return v;
         if (screenAlive()) {
             deadSince_ = -1;
         } else if (deadSince_ < 0) {
@@ -212,6 +219,38 @@ std::optional<Violation> InvariantChecker::checkLevel(double now) {
                                                     secondsText(now - bannerSince_) + " of driving");
     } else {
         bannerSince_ = -1;
+    }
+    return std::nullopt;
+}
+
+std::optional<Violation> InvariantChecker::checkScene() {
+    game::Van_manager* vm =
+        engine_.activeSceneName() == "Van-gameplay" ? game::Van_manager::Instance.get() : nullptr;
+    if (!vm) return std::nullopt;
+    const bool lowMemory = engine_.platform().systemMemoryMb() <= kLowMemoryMb;
+    // The pause panel shows once the pause has settled (the music is paused before it).
+    const bool paused = shown(vm->pausepnl);
+    int musics = 0;
+    for (const auto& o : engine_.objects()) {
+        if (!o->activeInHierarchy() || o->destroyed()) continue;
+        for (const auto& c : o->components()) {
+            if (c->destroyed() || !c->enabled()) continue;
+            if (auto* light = dynamic_cast<const vr::Light*>(c.get());
+                lowMemory && light && light->shadows != vr::LightShadows::None)
+                return make("low-memory-picture", "light on " + o->path() + " casts shadows on a " +
+                                                      std::to_string(engine_.platform().systemMemoryMb()) + " MB device");
+            if (auto* camera = dynamic_cast<const vr::Camera*>(c.get());
+                lowMemory && camera && camera->isRendering() && camera->farClip > kLowMemoryFarClip)
+                return make("low-memory-picture", "camera " + o->path() + " sees " +
+                                                      std::to_string(static_cast<int>(camera->farClip)) + " m on a " +
+                                                      std::to_string(engine_.platform().systemMemoryMb()) + " MB device");
+            if (auto* source = dynamic_cast<const vr::AudioSource*>(c.get()); source && source->isPlaying()) {
+                const auto group = source->group.value_or(vr::audioGroupOf(source->clip().get()));
+                if (group != vr::AudioGroup::Music) continue;
+                if (++musics > 1) return make("one-music", "a second music plays, on " + o->path());
+                if (paused) return make("one-music", "music plays on " + o->path() + " while the game is paused");
+            }
+        }
     }
     return std::nullopt;
 }

@@ -13,6 +13,9 @@
 //   unlock-key            a level's unlock key written without that level finished after
 //                         boarding
 //   van-power             the van gaining speed with no driver seated or no engine started
+//   low-memory-picture    on a device of 2048 MB or less, a light casting shadows or the camera
+//                         drawing the level seeing past 100 m
+//   one-music             two musics at once, or music on while the game is paused
 //   error-log             an error line that the run's own faults (offline, failing analytics
 //                         check) do not explain
 //   recoverable           the pilot, handed the session, could not finish the level
@@ -86,6 +89,8 @@ private:
     std::optional<Violation> checkAds(double now);
     std::optional<Violation> checkStore();
     bool screenAlive() const;
+    /// The looks that walk every object: the picture's tier and the music.
+    std::optional<Violation> checkScene();
     Violation make(std::string invariant, std::string detail) const;
 
     vr::Engine& engine_;

@@ -18,13 +18,13 @@ namespace app {
 /// For tests and tools that drive a whole run: called once the services are up and the start
 /// scene is asked for, and before each frame (after the script and the pilot).
 struct RunHooks {
-    std::function<void(vr::Engine&)> onStart;
-    std::function<void(vr::Engine&)> beforeFrame;
+    std::function<void(vr::Engine&)> onStart{};
+    std::function<void(vr::Engine&)> beforeFrame{};
     /// Steps made up as the run goes (the explorer's player), asked for before each frame:
     /// they run as a script's due steps do, before the pilot looks.
-    std::function<void(vr::Engine&, std::vector<ScriptStep>&)> moreSteps;
+    std::function<void(vr::Engine&, std::vector<ScriptStep>&)> moreSteps{};
     /// With --check-invariants: hears the broken invariant instead of its line on stderr.
-    std::function<void(const Violation&)> onViolation;
+    std::function<void(const Violation&)> onViolation{};
     /// No log lines on stderr, no pilot lines on stdout.
     bool quiet = false;
 };
