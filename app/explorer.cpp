@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <system_error>
 
@@ -21,6 +22,9 @@ constexpr double kSessionCapSeconds = 1200.0;
 // takes a second or two).
 constexpr int kShrinkTries = 200;
 constexpr double kShrinkSeconds = 90.0;
+// A long hunt on a broken build finds the same invariant again and again: past this many cut
+// down, a session's script is written whole (up to its violation).
+constexpr int kShrinksPerInvariant = 3;
 
 /// A folder of its own under the system's temporary folder, removed with the object.
 class ScratchDir {
@@ -209,6 +213,7 @@ int explore(const Options& options, const std::function<void(vr::Engine&)>& plan
     const std::uint64_t sessions = options.explore.value_or(1);
     const std::filesystem::path outDir = options.exploreDir.value_or(".");
     std::uint64_t steps = 0, violations = 0;
+    std::map<std::string, int> shrunk;  // per invariant
     double simulated = 0;
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t i = 0; i < sessions; ++i) {
@@ -228,8 +233,9 @@ int explore(const Options& options, const std::function<void(vr::Engine&)>& plan
             auto again = replay(small, plant);
             return again && again->invariant == found.invariant;
         }();
+        const bool cut = replays && shrunk[found.invariant]++ < kShrinksPerInvariant;
         const auto shrinkStart = std::chrono::steady_clock::now();
-        if (replays)
+        if (cut)
             small.steps = shrinkSteps(small.steps, [&](const std::vector<ScriptStep>& kept) {
                 if (std::chrono::duration<double>(std::chrono::steady_clock::now() - shrinkStart).count() >
                     kShrinkSeconds)
@@ -239,17 +245,19 @@ int explore(const Options& options, const std::function<void(vr::Engine&)>& plan
                 auto again = replay(tried, plant);
                 return again && again->invariant == found.invariant;
             }, kShrinkTries);
-        std::optional<Violation> shown = replays ? replay(small, plant) : std::nullopt;
-        if (shown) small.frames = shown->frame;
+        if (cut)
+            if (auto shown = replay(small, plant)) small.frames = shown->frame;
         std::error_code ec;
         std::filesystem::create_directories(outDir, ec);
         const auto file = outDir / ("explore-" + std::to_string(seed) + "-" + found.invariant + ".txt");
         std::ofstream(file, std::ios::binary) << small.text();
+        const char* what = !replays ? "does not replay; whole session in"
+                           : cut    ? "script"
+                                    : "script (not cut down: shown often enough)";
         std::printf("explore: %s broken in session %llu at frame %llu: %s; %s %s (%zu steps)\n",
                     found.invariant.c_str(), static_cast<unsigned long long>(seed),
-                    static_cast<unsigned long long>(found.frame), found.detail.c_str(),
-                    replays ? "script" : "does not replay; whole session in", file.string().c_str(),
-                    small.steps.size());
+                    static_cast<unsigned long long>(found.frame), found.detail.c_str(), what,
+                    file.string().c_str(), small.steps.size());
         std::fflush(stdout);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

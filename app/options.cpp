@@ -107,7 +107,8 @@ Options:
                      ads, network) mixed with the pilot, seeds --seed to --seed+N-1, every
                      invariant checked; a violation prints one line and writes its session,
                      cut down to the fewest steps that still break it, as a script that
-                     --script FILE --check-invariants replays; exit status 1 if any
+                     --script FILE replays (past three of one invariant, whole); exit
+                     status 1 if any
   --explore-dir DIR  where --explore writes those scripts (default: the current folder)
   --report           at the end print frames, real and scaled seconds, speed over the wall
                      clock, frame time median/95th/99th percentile and peak memory
