@@ -42,8 +42,6 @@ void authorUnits(Manager& m) {
     m._RewardedAdUnit = {{"ca-app-pub-4718203956127734/2896413570", {}}};
     m._RewardedInterstitalAdUnit = {{"ca-app-pub-4718203956127734/6603827154", {}}};
     m._AppOpenAdUnit = {"ca-app-pub-4718203956127734/1357924680", {}};
-    // Banners stay out from under the full-screen ads, and come back after.
-    m.HideBannerWhenShowingFullScreenAd = true;
 }
 
 void buildCountdownPanel(vr::Engine& e, vr::SceneObject& canvas, game::_loadingAdStuff& stuff) {

@@ -25,6 +25,8 @@ class Pick_passanger;
 namespace scenes::gameplay {
 
 inline constexpr int kFacadeColours = 6;
+/// The canvas of the panels and buttons; its full-screen panels block every canvas below it.
+inline constexpr int kGameplayCanvasOrder = 1;
 inline constexpr int kShirtColours = 7;
 
 /// Materials of one load: the van's body material is changed by the level manager, so none of

@@ -38,6 +38,8 @@ void world(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dressed
     WorldAmbienceHooks hooks;
     for (const Pose& p : d.parkedCars) hooks.trafficSpots.push_back({p.position, p.yaw});
     hooks.propSpots = d.props;
+    // One music at a time: the Music button changes the level's track, and the pause pauses it.
+    hooks.musicSource = &vm.Audio.at(0)->object();
     buildWorldAmbience(e, hooks);
     if (vr::SceneObject* sun = e.findAny("directionallight")) vm.directionallight = sun->ref();
 
@@ -131,8 +133,8 @@ void buildGameplay(vr::Engine& e) {
     auto& pick = e.createObject("Pick_passanger").addComponent<game::Pick_passanger>();
 
     const int dressed = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
-    world(e, vm, m, dressed);
     sound(e, vm);
+    world(e, vm, m, dressed);
     buildVan(e, vm, m, dressed);
     buildLevels(e, vm, pick, m, dressed);
     buildUi(e, vm, pick);

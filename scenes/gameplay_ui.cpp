@@ -123,7 +123,7 @@ void leaveButtons(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm, float y,
 }  // namespace
 
 void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
-    vr::SceneObject& canvas = makeCanvas(e, "GameplayCanvas", 1);
+    vr::SceneObject& canvas = makeCanvas(e, "GameplayCanvas", kGameplayCanvasOrder);
 
     vr::SceneObject& coins = element(e, canvas, "coinbar", {1000, 16, 260, 70});
     coins.addComponent<vr::Image>().color = kShade;

@@ -22,6 +22,7 @@ using vr::Vec3;
 
 constexpr float kPavementWidth = 18.0f;  // metres, kerb to kerb plus both pavements
 constexpr int kIntroCameraPriority = 20;
+constexpr int kIntroCanvasOrder = kGameplayCanvasOrder - 1;
 constexpr float kBarrierOpen = -80.0f;  // degrees about the arm's pivot, raised
 
 std::string indexed(const char* name, int i) {
@@ -224,8 +225,10 @@ vr::SceneObject& introduction(vr::Engine& e, int L, const LevelData& d, game::Va
     lens.priority = kIntroCameraPriority;
     lens.farClip = 800;
 
+    // Below the scene's own canvas, so its loading, pause and complete panels cover the skip
+    // button as they cover everything else.
     vr::SceneObject& ui = e.createObject(indexed("timeline", L) + "_ui", &root);
-    ui.addComponent<vr::Canvas>().sortOrder = 2;
+    ui.addComponent<vr::Canvas>().sortOrder = kIntroCanvasOrder;
     ui.addComponent<vr::RectTransform>().stretch();
     button(e, ui, "Skip", {1090, 620, 170, 64}, "Skip", "Skip", call(vm, &game::Van_manager::Skip));
     return root;
@@ -253,8 +256,12 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
                                                 d.pickZone, m.pickMarker, dressed);
         // Shown when the driver sits down; a driver who starts at the wheel sees it at once.
         pickpoint.setActive(d.driverAtWheel);
-        markedZone(e, root, indexed("finish", L), "Finish", d.finishZone, m.finishMarker, dressed);
-        vm.Arrows.push_back(arrows(e, root, L, d, m, dressed).ref());
+        // The finish counts only once the passengers are in: it comes up with the arrows that
+        // lead to it when the van is handed back after boarding.
+        vr::SceneObject& arrowGroup = arrows(e, root, L, d, m, dressed);
+        markedZone(e, arrowGroup, indexed("finish", L), "Finish", d.finishZone, m.finishMarker,
+                   dressed);
+        vm.Arrows.push_back(arrowGroup.ref());
         vm.levels.push_back(root.ref());
         vm.pickpoint.push_back(pickpoint.ref());
 

@@ -273,7 +273,8 @@ LevelData derive(const Authored& a, int index) {
         p.position = p.toWorld({kKerbOffset, 0, 0});
         return p;
     };
-    d.pickZone = {routePose(d.route, d.pickAt), {kRoadWidth, 3, 4}};
+    // From facade to facade: the pavements are drivable, and a van on them must stop too.
+    d.pickZone = {routePose(d.route, d.pickAt), {2 * kBuildingClearance, 3, 4}};
     d.boarding = kerbPose(d.pickAt + kPickToBoarding);
     d.finishZone = {routePose(d.route, d.finishAt), {kRoadWidth, 3, 4}};
     d.drop = kerbPose(d.finishAt + kFinishToDrop);

@@ -176,9 +176,6 @@ void buildMenu(vr::Engine& e) {
     vr::Ref<vr::SceneObject> home = homepnl.ref();
     back.bindClick("open_homepnl", [home] { home->setActive(true); });
 
-    vr::SceneObject& loading = panel(e, canvas, "loading", false, {0.05f, 0.08f, 0.14f, 1});
-    label(e, loading, "loading_text", {440, 330, 400, 60}, "Loading...", 40);
-
     vr::SceneObject& privacypnl = panel(e, canvas, "privacypnl", false);
     label(e, privacypnl, "privacy_text", {240, 200, 800, 200},
           "We use advertising to keep vanride free. Read our privacy policy to see what is "
@@ -201,6 +198,10 @@ void buildMenu(vr::Engine& e) {
 
     buildAdTestPanel(e, canvas);
     panelButton(e, homepnl, true, buildOptionsPanel(e, canvas), {540, 600, 200, 70}, "Options");
+
+    // Last, so it covers every control while a level is being started.
+    vr::SceneObject& loading = panel(e, canvas, "loading", false, {0.05f, 0.08f, 0.14f, 1});
+    label(e, loading, "loading_text", {440, 330, 400, 60}, "Loading...", 40);
 
     menu.homepnl = homepnl.ref();
     menu.modepnl = modepnl.ref();

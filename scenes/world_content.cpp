@@ -107,6 +107,16 @@ vr::SceneObject& musicPlayer(vr::Engine& e, const std::string& name, float volum
     return o;
 }
 
+/// The weather strip's music: on the scene's own music source when it has one, so a random
+/// track replaces the level's and pauses with it; else on a player of its own.
+game::RandomSoundsScript& randomMusic(vr::Engine& e, vr::SceneObject* source) {
+    if (!source) return *musicPlayer(e, "musicplayer", 0.6f).getComponent<game::RandomSoundsScript>();
+    auto& music = source->addComponent<game::RandomSoundsScript>();
+    music.musicList = musicTracks();
+    if (auto* own = source->getComponent<vr::AudioSource>()) music.audioSource = own->ref<vr::AudioSource>();
+    return music;
+}
+
 // Weather -------------------------------------------------------------------------------------
 
 vr::SceneObject& buildSun(vr::Engine& e) {
@@ -312,7 +322,7 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
                       vr::makeSkyMaterial(vr::SkyKind::Evening)};
     buildStorm(e);
 
-    auto& music = *musicPlayer(e, "musicplayer", 0.6f).getComponent<game::RandomSoundsScript>();
+    auto& music = randomMusic(e, hooks.musicSource);
     vr::SceneObject& host =
         hooks.uiParent ? *hooks.uiParent : makeCanvas(e, "WeatherCanvas", kWeatherCanvasOrder);
     buildWeatherStrip(e, host, weather, music);

@@ -29,6 +29,9 @@ struct WorldAmbienceHooks {
     vr::SceneObject* uiParent = nullptr;
     /// One car each. A car is solid (1.9 x 4.4 m) and honks when the van comes within about 4 m.
     std::vector<TrafficSpot> trafficSpots;
+    /// The scene's music source (an object with a vr::AudioSource): the Music button plays its
+    /// random tracks there, in place of whatever it plays. nullptr: on a "musicplayer" of its own.
+    vr::SceneObject* musicSource = nullptr;
     /// Turned by drags on the screen; may be absent.
     vr::Ref<vr::vehicle::OrbitCamera> orbitCamera;
     /// Spinning props (windmills and turning signs, alternately), metres, on the ground.
@@ -38,8 +41,9 @@ struct WorldAmbienceHooks {
 /// Adds to the scene being built: the sun "directionallight" (a directional vr::Light; the level
 /// manager may share it), the "rain" effect, the "WeatherSetting" with its three skies, the
 /// lightning "storm" and its flash "lightning", the weather strip (Day_Weather, Rain_Weather,
-/// Evining_Weather, and PlayRandomMusic for the "musicplayer"), traffic cars "trafficcar<i>",
-/// props "prop<i>" and the full-screen drag area "orbit_drag_area" below every other canvas.
+/// Evining_Weather, and PlayRandomMusic for the music source or the "musicplayer"), traffic cars
+/// "trafficcar<i>", props "prop<i>" and the full-screen drag area "orbit_drag_area" below every
+/// other canvas.
 /// Fog on/off and density are left to the scene.
 void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks);
 

@@ -99,6 +99,7 @@ void AdmobManager::ShowAppOpenAdIfAvailable() {
     if (_appOpenAd && _appOpenAd->canShowAd() && now < _expireTime) {
         const auto ad = _appOpenAd;
         setBackdrop(true);
+        onScreenAd_ = ad;
         isShowingAppopen = true;
         raise(FullScreenAd_Shown);
         ad->show();
@@ -117,6 +118,7 @@ void AdmobManager::DestroyAppOpenAd() {
         return;
     }
     if (!_appOpenAd) return;
+    if (refusedOnScreen(_appOpenAd.get(), "App open ad", "it is not destroyed")) return;
     PrintStatus("Destroying app open ad.", false);
     _appOpenAd->destroy();
     _appOpenAd.reset();
@@ -144,7 +146,9 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<vr::ads::AppOpenA
         setBackdrop(true);
         m.PrintStatus("App open ad full screen content opened.", false);
     });
-    ad->onClosed = alive([](AdmobManager& m) {
+    const vr::ads::FullScreenAd* raw = ad.get();
+    ad->onClosed = alive([raw](AdmobManager& m) {
+        m.endOnScreen(raw);
         m.isShowingAppopen = false;
         setBackdrop(false);
         m.raise(m.FullScreenAd_Closed);
@@ -152,7 +156,8 @@ void AdmobManager::RegisterEventHandlers(const std::shared_ptr<vr::ads::AppOpenA
         m.LoadAppOpenAd();
         m.PrintStatus("App open ad full screen content closed.", false);
     });
-    ad->onFailedToOpen = alive([](AdmobManager& m, const vr::ads::AdError& error) {
+    ad->onFailedToOpen = alive([raw](AdmobManager& m, const vr::ads::AdError& error) {
+        m.endOnScreen(raw);
         m.isShowingAppopen = false;
         m.raise(m.FullScreenAd_Closed);
         m.ShowActiveBannersForAppOpen();

@@ -163,6 +163,8 @@ void AdmobManager::Hide_BannerAd(int index) {
     if (!bannerSlot(index)) return;
     const auto slot = static_cast<std::size_t>(index);
     _bannerShowing[slot] = false;
+    // A hide asked for while a full-screen ad has the slot hidden holds after that ad too.
+    _bannerShowingForAllADs[slot] = false;
     if (_bannerViews[slot]) _bannerViews[slot]->hide();
 }
 

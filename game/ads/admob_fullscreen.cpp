@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kLowRam = "LowRAM so returning without destroy banner";
 constexpr std::string_view kBusy = "AnyFullScreenAdShowing == true";
+// An ad on screen stays its slot's ad until it closes; the close reloads the slot.
+constexpr std::string_view kNoReload = "it reloads when it closes";
+constexpr std::string_view kNoDestroy = "it is not destroyed";
 
 /// Slots of a family: the ad and identifier arrays exist only once the start-up has made them.
 bool inRange(int index, std::size_t units, std::size_t ids, std::size_t ads) {
@@ -108,6 +111,9 @@ void AdmobManager::RequestAndLoadInterstitialAd(int index) {
         return;
     }
     const auto slot = static_cast<std::size_t>(index);
+    if (refusedOnScreen(_interstitialAd[slot].get(), "Interstitial ad " + std::to_string(index),
+                        kNoReload))
+        return;
     emptySlot(_interstitialAd[slot]);
     vr::ads::InterstitialAd::load(
         engine(), InterstitialAdId[slot], CreateAdRequest(),
@@ -141,15 +147,18 @@ void AdmobManager::OnInterstitialLoaded(int index, std::shared_ptr<vr::ads::Inte
                   ", Formate = AppOpen, _AppOpenAdUnit Id = " + idOf(m.InterstitialAdId, index));
     });
     ad->onOpened = alive([](AdmobManager& m) { m.isShowingInterstitial = true; });
+    const vr::ads::FullScreenAd* raw = ad.get();
     // The slot is loading again before the facade hears of the close.
-    ad->onClosed = alive([index](AdmobManager& m) {
+    ad->onClosed = alive([index, raw](AdmobManager& m) {
+        m.endOnScreen(raw);
         m.RequestAndLoadInterstitialAd(index);
         m.isShowingInterstitial = false;
         m.raise(m.FullScreenAd_Closed);
         m.PrintStatus("Interstitial ad " + std::to_string(index) + " full screen content closed. ",
                       false);
     });
-    ad->onFailedToOpen = alive([index](AdmobManager& m, const vr::ads::AdError& e) {
+    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
+        m.endOnScreen(raw);
         m.RequestAndLoadInterstitialAd(index);
         m.isShowingInterstitial = false;
         m.raise(m.FullScreenAd_Closed);
@@ -180,6 +189,7 @@ void AdmobManager::ShowInterstitialAd(int index) {
     const auto ad = _interstitialAd[static_cast<std::size_t>(index)];
     if (ready(ad)) {
         ad->show();
+        onScreenAd_ = ad;
         isShowingInterstitial = true;
         raise(FullScreenAd_Shown);
         return;
@@ -197,8 +207,12 @@ void AdmobManager::DestroyInterstitialAd(int index) {
         PrintStatus("_InterstitialAdUnit is Null", false);
         return;
     }
-    if (inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(), _interstitialAd.size()))
-        emptySlot(_interstitialAd[static_cast<std::size_t>(index)]);
+    if (!inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(),
+                 _interstitialAd.size()))
+        return;
+    auto& held = _interstitialAd[static_cast<std::size_t>(index)];
+    if (!refusedOnScreen(held.get(), "Interstitial ad " + std::to_string(index), kNoDestroy))
+        emptySlot(held);
 }
 
 // Rewarded --------------------------------------------------------------------------------------
@@ -217,6 +231,8 @@ void AdmobManager::RequestAndLoadRewardedAd(int index) {
         return;
     }
     const auto slot = static_cast<std::size_t>(index);
+    if (refusedOnScreen(_rewardedAd[slot].get(), "Rewarded ad " + std::to_string(index), kNoReload))
+        return;
     emptySlot(_rewardedAd[slot]);
     vr::ads::RewardedAd::load(
         engine(), RewardedAdId[slot], CreateAdRequest(),
@@ -248,14 +264,17 @@ void AdmobManager::OnRewardedLoaded(int index, std::shared_ptr<vr::ads::Rewarded
         m.isShowingRewarded = true;
         m.PrintStatus("Rewarded ad full screen content opened.", false);
     });
+    const vr::ads::FullScreenAd* raw = ad.get();
     // The facade hears of the close first; the reload follows.
-    ad->onClosed = alive([index](AdmobManager& m) {
+    ad->onClosed = alive([index, raw](AdmobManager& m) {
+        m.endOnScreen(raw);
         m.isShowingRewarded = false;
         m.raise(m.FullScreenAd_Closed);
         m.RequestAndLoadRewardedAd(index);
         m.PrintStatus("Rewarded ad full screen content closed.", false);
     });
-    ad->onFailedToOpen = alive([index](AdmobManager& m, const vr::ads::AdError& e) {
+    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
+        m.endOnScreen(raw);
         m.isShowingRewarded = false;
         m.raise(m.FullScreenAd_Closed);
         m.RequestAndLoadRewardedAd(index);
@@ -286,6 +305,7 @@ void AdmobManager::ShowRewardedAd(int index, Callback _reward, Callback _failed)
         ad->show([reward = std::move(_reward)](const vr::ads::Reward&) {
             if (reward) reward();
         });
+        onScreenAd_ = ad;
         isShowingRewarded = true;
         raise(FullScreenAd_Shown);
         return;
@@ -303,8 +323,10 @@ void AdmobManager::DestroyRewardedlAd(int index) {
         PrintStatus("_RewardedAdUnit is Null", false);
         return;
     }
-    if (inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size()))
-        emptySlot(_rewardedAd[static_cast<std::size_t>(index)]);
+    if (!inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size())) return;
+    auto& held = _rewardedAd[static_cast<std::size_t>(index)];
+    if (!refusedOnScreen(held.get(), "Rewarded ad " + std::to_string(index), kNoDestroy))
+        emptySlot(held);
 }
 
 // Rewarded interstitial -------------------------------------------------------------------------
@@ -322,6 +344,9 @@ void AdmobManager::RequestAndLoadRewarded_InterstitalAd(int index) {
                  _rewardedInterstitialAd.size()))
         return;
     const auto slot = static_cast<std::size_t>(index);
+    if (refusedOnScreen(_rewardedInterstitialAd[slot].get(),
+                        "Rewarded interstitial ad " + std::to_string(index), kNoReload))
+        return;
     emptySlot(_rewardedInterstitialAd[slot]);
     vr::ads::RewardedInterstitialAd::load(
         engine(), RewardedInterstitialAdId[slot], CreateAdRequest(),
@@ -355,13 +380,16 @@ void AdmobManager::OnRewardedInterstitialLoaded(int index,
         m.isShowingRewardedInterstitial = true;
         m.PrintStatus("Rewarded interstitial ad full screen content opened.", false);
     });
-    ad->onClosed = alive([index](AdmobManager& m) {
+    const vr::ads::FullScreenAd* raw = ad.get();
+    ad->onClosed = alive([index, raw](AdmobManager& m) {
+        m.endOnScreen(raw);
         m.isShowingRewardedInterstitial = false;
         m.raise(m.FullScreenAd_Closed);
         m.RequestAndLoadRewarded_InterstitalAd(index);
         m.PrintStatus("Rewarded interstitial ad full screen content closed.", false);
     });
-    ad->onFailedToOpen = alive([index](AdmobManager& m, const vr::ads::AdError& e) {
+    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
+        m.endOnScreen(raw);
         m.isShowingRewardedInterstitial = false;
         m.raise(m.FullScreenAd_Closed);
         m.RequestAndLoadRewarded_InterstitalAd(index);
@@ -398,6 +426,7 @@ void AdmobManager::ShowRewardedInterstitalAd(int index, Callback _reward, Callba
         ad->show([reward = std::move(_reward)](const vr::ads::Reward&) {
             if (reward) reward();
         });
+        onScreenAd_ = ad;
         isShowingRewardedInterstitial = true;
         raise(FullScreenAd_Shown);
         if (auto* analytics = FirebaseAnalyticsHandler::Instance.get())
@@ -418,9 +447,13 @@ void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
         PrintStatus("_RewardedInterstitalAdUnit is Null", false);
         return;
     }
-    if (inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
-                _rewardedInterstitialAd.size()))
-        emptySlot(_rewardedInterstitialAd[static_cast<std::size_t>(index)]);
+    if (!inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
+                 _rewardedInterstitialAd.size()))
+        return;
+    auto& held = _rewardedInterstitialAd[static_cast<std::size_t>(index)];
+    if (!refusedOnScreen(held.get(), "Rewarded interstitial ad " + std::to_string(index),
+                         kNoDestroy))
+        emptySlot(held);
 }
 
 }  // namespace game

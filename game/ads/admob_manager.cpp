@@ -186,6 +186,17 @@ bool AdmobManager::AnyFullScreenAdShowing_Admob() {
     return AnyFullScreenAdShowing();
 }
 
+bool AdmobManager::refusedOnScreen(const vr::ads::FullScreenAd* ad, std::string_view what,
+                                   std::string_view outcome) {
+    if (!ad || ad != onScreenAd_.get()) return false;
+    PrintStatus(std::string(what) + " is on screen, so " + std::string(outcome), false);
+    return true;
+}
+
+void AdmobManager::endOnScreen(const vr::ads::FullScreenAd* ad) {
+    if (ad && ad == onScreenAd_.get()) onScreenAd_.reset();
+}
+
 void AdmobManager::raise(const std::vector<Callback>& callbacks) {
     // A copy: a callback may add callbacks to the list it is raised from.
     const std::vector<Callback> now = callbacks;

@@ -248,6 +248,16 @@ private:
     void OnAppStateChanged(vr::ads::AppState state);
     void RegisterEventHandlers(const std::shared_ptr<vr::ads::AppOpenAd>& ad);
 
+    /// The full-screen ad on screen, from its show to its close or failed-to-open (one at a
+    /// time, as the showing flags allow). Held here and never destroyed while up, since its
+    /// close is what clears the showing flag and the facade's backdrop; a newer ad that
+    /// arrives for its slot meanwhile only takes the slot.
+    std::shared_ptr<vr::ads::FullScreenAd> onScreenAd_;
+    /// Whether ad is the one on screen; writes "<what> is on screen, so <outcome>" when it is.
+    bool refusedOnScreen(const vr::ads::FullScreenAd* ad, std::string_view what,
+                         std::string_view outcome);
+    void endOnScreen(const vr::ads::FullScreenAd* ad);
+
     int appStateListener_ = 0;  // notifier id while subscribed
 };
 

@@ -12,6 +12,7 @@
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/shell/menu_manager.hpp"
+#include "game/world/memory_tier.hpp"
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/van_controller.hpp"
 
@@ -91,18 +92,27 @@ void Van_manager::applyMemoryTiers() {
     vr::Engine& e = engine();
     const int mb = e.platform().systemMemoryMb();
     vr::RenderSettings& render = e.world<vr::RenderState>().settings();
-    if (mb <= 2048) {
-        mycam->farClip = 100;
+    if (lowMemoryDevice(e)) {
+        setFarClip(100);
         render.fog = false;
         if (auto* light = directionallight->getComponent<vr::Light>())
             light->shadows = vr::LightShadows::None;
         else
             e.log().error("directionallight " + directionallight->path() + " has no Light");
     } else if (mb <= 3072) {
-        mycam->farClip = 200;
+        setFarClip(200);
     } else if (mb <= 4096) {
         render.fogDensity = 0.002f;
     }
+}
+
+void Van_manager::setFarClip(float metres) {
+    mycam->farClip = metres;
+    // The level is also seen through the driving, pick, drop, entry and introduction cameras,
+    // active or not yet: the view distance is the device's, whichever of them draws.
+    for (const auto& o : engine().objects())
+        if (!o->destroyed())
+            for (vr::Camera* camera : o->getComponents<vr::Camera>()) camera->farClip = metres;
 }
 
 // Introduction ------------------------------------------------------------------------------------
@@ -126,9 +136,11 @@ void Van_manager::Skip() {
     withAds([](AdsController& ads) { ads.ShowInterstitialAd_Admob(); });
     PlayerVan1->setActive(true);
     vanBody()->isKinematic = false;
-    // The introduction's timer goes too (with any other pending sequence of the manager), so
-    // its end steps run only here.
-    stopAllSequences();
+    // The introduction's timer goes, so its end steps run only here, and the music timer with
+    // it. A pending pause or leave keeps running: each takes down the loading panel it put up,
+    // and nothing else would.
+    for (const IntroRow& row : kIntro) stopSequence(row.sequence);
+    stopSequence("Wait_time");
     endIntroduction(level());
 }
 
@@ -151,8 +163,11 @@ void Van_manager::Game_Pause() {
     audio(0)->pause();
     engine().setMasterVolume(0);
     loadingpnl->setActive(true);
-    // Time keeps running while paused: the engine flag and a heavy drag hold the van.
-    vanController()->engineRunning = false;
+    // Time keeps running while paused: the engine flag and a heavy drag hold the van. A second
+    // pause before the resume finds the flag already cleared, so only the first one counts.
+    auto van = vanController();
+    if (!engineAtPause_) engineAtPause_ = van->engineRunning;
+    van->engineRunning = false;
     vanBody()->drag = 2.5f;
     startSequence(Wating_timepause(), "Wating_timepause");
 }
@@ -173,7 +188,13 @@ void Van_manager::Game_resume() {
     pausepnl->setActive(false);
     engine().setMasterVolume(1);
     vanBody()->drag = 0.01f;
-    vanController()->engineRunning = true;
+    // The engine runs again only if it ran when the pause came (or was started since): an
+    // empty van, or one not yet started, stays parked.
+    if (engineAtPause_) {
+        auto van = vanController();
+        van->engineRunning = *engineAtPause_ || van->engineRunning;
+        engineAtPause_.reset();
+    }
     audio(0)->play();
     withAds([](AdsController& ads) {
         ads.HideBannerAd_Admob(1);

@@ -7,6 +7,7 @@
 // van_manager_doors.cpp (doors, drop-off, completion).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/audio.hpp"
@@ -127,6 +128,8 @@ private:
     vr::Sequence Wait_fordrop();
 
     void applyMemoryTiers();
+    /// The tier's view distance: the main camera's and every other camera's of the scene.
+    void setFarClip(float metres);
     /// The end of the introduction without the van steps: shared by its timer and Skip.
     void endIntroduction(int level);
     void leave(Leave leave);
@@ -136,6 +139,8 @@ private:
     vr::Ref<vr::AudioSource> audio(int index) const;
 
     int Count = 0;  // position in the control-mode cycle, 0..2
+    /// The engine-running flag the first pause found, until the resume puts it back.
+    std::optional<bool> engineAtPause_;
 };
 
 }  // namespace game

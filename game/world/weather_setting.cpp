@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "game/world/memory_tier.hpp"
 
 namespace game {
 
@@ -79,7 +80,8 @@ void WeatherSetting::apply(const WeatherPreset& p) {
     vr::SceneObject* sunObject = directionallight.get();
     if (vr::Light* sun = sunObject ? sunObject->getComponent<vr::Light>() : nullptr) {
         sun->color = p.sun;
-        sun->shadows = p.shadows;
+        // A low-memory device keeps the shadows its level switched off.
+        sun->shadows = lowMemoryDevice(e) ? vr::LightShadows::None : p.shadows;
         sun->intensity = p.intensity;
     } else {
         e.log().error(where + (sunObject ? ": " + sunObject->name() + " has no light"

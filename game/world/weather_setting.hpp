@@ -13,7 +13,8 @@ namespace game {
 struct WeatherPreset;
 
 /// Applies the start preset when it starts; the three public presets are bound to scene controls.
-/// Each preset leaves fog on/off, fog mode and density as the scene set them.
+/// Each preset leaves fog on/off, fog mode and density as the scene set them; on a low-memory
+/// device (game/world/memory_tier.hpp) the sun casts no shadows whatever the preset.
 class WeatherSetting : public vr::Component {
 public:
     vr::Ref<vr::SceneObject> directionallight;  // carries the sun's vr::Light

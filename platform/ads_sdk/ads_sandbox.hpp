@@ -6,7 +6,7 @@
 // queued with its due moment on the engine's real-time clock; lateFrame() posts the due ones to
 // the main-thread queue, so they run at the start of the next frame, in due order (equal due
 // moments in the order they were queued). Deliveries for a destroyed ad object are dropped,
-// except the end of one that the player closed.
+// except the end of a show (closed or failed-to-open), which always comes.
 //
 // Trace: every operation and callback writes an "ad" line with "op", and "format", "id" and
 // "slot" (the ad object's tag) where there is one.

@@ -90,7 +90,8 @@ void FullScreenAd::present(RewardHandler onReward) {
 
 void FullScreenAd::failToOpen(AdError error) {
     auto self = std::static_pointer_cast<FullScreenAd>(shared_from_this());
-    sandbox()->schedule(0, this, [self, error = std::move(error)] {
+    // Not owned by the ad: the show ends in this callback even if the ad is destroyed first.
+    sandbox()->schedule(0, nullptr, [self, error = std::move(error)] {
         if (AdsSandbox* sb = self->sandbox())
             sb->traceOp("failed_to_open", AdsSandbox::subjectOf(*self), [&](TraceEvent& e) {
                 e.num("code", error.code).str("error", error.message);
@@ -103,33 +104,38 @@ void FullScreenAd::finish() {
     AdsSandbox* s = sandbox();
     if (finished_ || !s) return;
     finished_ = true;
-    const bool destroyedBefore = destroyed();  // closed by the player, then let go
     // Callers hold a reference, so dropping the sandbox's one here cannot free this.
     onScreen_ = false;
     if (s->onScreen_.get() == this) s->onScreen_.reset();
     const bool rewarded =
         format() == AdFormat::Rewarded || format() == AdFormat::RewardedInterstitial;
-    if (rewarded && s->config().reward.earned) {
+    if (rewarded && s->config().reward.earned && !cutShort_) {
         Reward reward{s->config().reward.type, s->config().reward.amount};
         s->traceOp("reward", AdsSandbox::subjectOf(*this), [&](TraceEvent& e) {
             e.str("type", reward.type).real("amount", reward.amount);
         });
         if (onReward_) onReward_(reward);
-        if (destroyed() && !destroyedBefore) return;
     }
+    // Even when the reward handler let go of the ad: its owner still hears that it closed.
     s->traceOp("closed", AdsSandbox::subjectOf(*this));
     if (onClosed) onClosed();
 }
 
 void FullScreenAd::destroy() {
     if (destroyed()) return;
-    auto keep = shared_from_this();  // the sandbox may hold the last reference
-    if (AdsSandbox* s = sandbox()) {
+    auto keep = std::static_pointer_cast<FullScreenAd>(shared_from_this());
+    AdsSandbox* s = sandbox();
+    if (s) {
         s->traceOp("destroy", AdsSandbox::subjectOf(*this));
         if (s->onScreen_.get() == this) s->onScreen_.reset();
     }
+    const bool cut = onScreen_ && !finished_;
     onScreen_ = false;
-    markDestroyed();
+    markDestroyed();  // drops the display timer and the events still to come
+    if (cut && s) {
+        cutShort_ = true;
+        s->schedule(0, nullptr, [keep] { keep->finish(); });
+    }
 }
 
 // The formats -----------------------------------------------------------------------------------

@@ -9,6 +9,11 @@
 // The reward comes just before closed, and only when the configuration says it is earned.
 // A show that cannot open (already shown, another full-screen ad up, the app in the background,
 // a configured open error) raises failed-to-open instead.
+//
+// Every show ends in exactly one closed or failed-to-open, even when the ad is destroyed first:
+// an ad destroyed on screen goes off at once and closes at the next frame, without its reward,
+// so its owner never waits for a close that does not come. Nothing else is raised once it is
+// destroyed.
 #pragma once
 
 #include <functional>
@@ -38,7 +43,8 @@ public:
     /// Loaded, not yet shown and not destroyed.
     bool canShowAd() const { return !shown_ && !destroyed(); }
     bool onScreen() const { return onScreen_; }
-    /// Released: off screen if it was up, nothing more is raised, later calls do nothing.
+    /// Released: later calls do nothing, and nothing more is raised but the end of a show
+    /// (an ad on screen goes off and closes at the next frame).
     void destroy();
 
 protected:
@@ -61,6 +67,7 @@ private:
     bool shown_ = false;
     bool onScreen_ = false;
     bool finished_ = false;
+    bool cutShort_ = false;  // destroyed while on screen: closes without its reward
 };
 
 class InterstitialAd final : public FullScreenAd {

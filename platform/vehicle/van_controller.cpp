@@ -74,8 +74,12 @@ void VanController::onFixedUpdate() {
         return;
     }
 
-    input_ = readDriverInput(engine().input(), ControlSettings::mobileControlMode(), steeringWheel);
-    const float throttle = engineRunning ? input_.throttle : 0.0f;
+    // A van whose engine is off takes no driving input at all: the keys and pad may be walking
+    // the driver to it meanwhile.
+    input_ = engineRunning
+                 ? readDriverInput(engine().input(), ControlSettings::mobileControlMode(), steeringWheel)
+                 : DriverInput{};
+    const float throttle = input_.throttle;
     const float brake = input_.brake;
 
     const Vec3 fwd = groundForward(object());

@@ -25,7 +25,7 @@ public:
     };
 
     // Authored settings -----------------------------------------------------------------------
-    bool engineRunning = false;        // a parked van: no thrust until the engine is started
+    bool engineRunning = false;        // a parked van: no driving input until it is started
     float maxSpeed = 80.0f;            // km/h, forward; held, never exceeded under throttle
     float reverseSpeed = 15.0f;        // km/h, the most the van backs up at
     float acceleration = 4.5f;         // m/s², full throttle from rest

@@ -45,6 +45,8 @@ AdmobManager::_bannerAd bannerUnit(AdPosition position, BannerAdSize size = Bann
     return unit;
 }
 
+enum class Family { Interstitial, Rewarded, RewardedInterstitial, AppOpen };
+
 class AdsManagerTest : public vr::testing::EngineTest {
 protected:
     AdsManagerTest() {
@@ -147,6 +149,30 @@ protected:
     }
     int count(std::string_view op, std::string_view format = {}) const {
         return static_cast<int>(adOps(op, format).size());
+    }
+    /// What slot 0 of a full-screen family holds (the app-open ad for that family).
+    std::shared_ptr<vr::ads::FullScreenAd> heldAd(Family family) const {
+        switch (family) {
+            case Family::Interstitial:
+                return m->_interstitialAd[0];
+            case Family::Rewarded:
+                return m->_rewardedAd[0];
+            case Family::RewardedInterstitial:
+                return m->_rewardedInterstitialAd[0];
+            case Family::AppOpen:
+                return m->_appOpenAd;
+        }
+        return nullptr;
+    }
+    bool anyShowing() const {
+        return m->isShowingInterstitial || m->isShowingRewarded ||
+               m->isShowingRewardedInterstitial || m->isShowingAppopen;
+    }
+    static AdFormat formatOf(Family family) {
+        return family == Family::Interstitial ? AdFormat::Interstitial
+               : family == Family::Rewarded   ? AdFormat::Rewarded
+               : family == Family::AppOpen    ? AdFormat::AppOpen
+                                              : AdFormat::RewardedInterstitial;
     }
     /// Slots of the banners on screen now.
     std::set<std::string> bannersOnScreen() {
@@ -770,10 +796,13 @@ TEST_P(AroundFullScreenTest, BannersHideAndReturnAsTheSettingsSay) {
     ASSERT_TRUE(sandbox().fullScreenAdUp());
     EXPECT_EQ(bannersOnScreen(), c.during);
     EXPECT_EQ(backdrop->activeSelf(), c.appOpen);
+    // Hidden by the game while the ad is up (a level starting under the menu's interstitial):
+    // it stays hidden when the ad goes, whether the ad had hidden it or not.
+    m->Hide_BannerAd(1);
     sandbox().closeFullScreenAd();
     step(2);
-    EXPECT_EQ(bannersOnScreen(), (std::set<std::string>{"0", "1", "2"}));
-    EXPECT_EQ(m->_bannerShowing, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(bannersOnScreen(), (std::set<std::string>{"0", "2"}));
+    EXPECT_EQ(m->_bannerShowing, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(m->_bannerShowingForAllADs, (std::vector<bool>{false, false, false, false}));
     EXPECT_FALSE(backdrop->activeSelf());
 }
@@ -790,8 +819,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AroundFullScreenTest,
 // clang-format on
 
 // Full-screen slots -----------------------------------------------------------------------------
-
-enum class Family { Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 
 struct ShowCase {
     const char* label;
@@ -931,10 +958,7 @@ TEST_P(CloseTest, CloseAndFailedToOpenFollowTheFamilysOrder) {
     const CloseCase& c = GetParam();
     oneUnitEach();
     m->_TestMode = false;
-    const AdFormat format = c.family == Family::Interstitial ? AdFormat::Interstitial
-                            : c.family == Family::Rewarded   ? AdFormat::Rewarded
-                            : c.family == Family::AppOpen    ? AdFormat::AppOpen
-                                                             : AdFormat::RewardedInterstitial;
+    const AdFormat format = formatOf(c.family);
     const std::string name(vr::ads::formatName(format));
     if (c.failToOpen) config.format(format).openError = AdError{1, "Bad open."};
     config.paid.withValue = c.paidValue;
@@ -942,23 +966,8 @@ TEST_P(CloseTest, CloseAndFailedToOpenFollowTheFamilysOrder) {
     start();
     stepSeconds(4.5);  // every slot loaded
 
-    auto held = [&]() -> std::shared_ptr<vr::ads::FullScreenAd> {
-        switch (c.family) {
-            case Family::Interstitial:
-                return m->_interstitialAd[0];
-            case Family::Rewarded:
-                return m->_rewardedAd[0];
-            case Family::RewardedInterstitial:
-                return m->_rewardedInterstitialAd[0];
-            case Family::AppOpen:
-                return m->_appOpenAd;
-        }
-        return nullptr;
-    };
-    auto showing = [&] {
-        return m->isShowingInterstitial || m->isShowingRewarded ||
-               m->isShowingRewardedInterstitial || m->isShowingAppopen;
-    };
+    auto held = [&] { return heldAd(c.family); };
+    auto showing = [&] { return anyShowing(); };
     const auto shownAd = held();
     ASSERT_NE(shownAd, nullptr);
     int shownCalls = 0, closedCalls = 0, rewards = 0, failed = 0;
@@ -1049,6 +1058,100 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
         CloseCase{"AppOpenFailsToOpen", Family::AppOpen, true, true, false, {"Showing app open ad.",
             "Loading app open ad.",
             "App open ad failed to open full screen content with error : " + kOpenError}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
+
+struct OnScreenCase {
+    const char* label;
+    Family family;
+    Lines lines;  // of the reload and destroy asked for while it is up
+};
+
+class OnScreenTest : public AdsManagerTest, public ::testing::WithParamInterface<OnScreenCase> {};
+
+TEST_P(OnScreenTest, TheAdOnScreenIsNeitherReloadedNorDestroyedAndClosesOnce) {
+    const OnScreenCase& c = GetParam();
+    oneUnitEach();
+    m->_TestMode = false;
+    start();
+    stepSeconds(4.5);
+    const std::string name(vr::ads::formatName(formatOf(c.family)));
+    auto held = [&] { return heldAd(c.family); };
+    auto show = [&] {
+        switch (c.family) {
+            case Family::Interstitial:
+                return m->ShowInterstitialAd(0);
+            case Family::Rewarded:
+                return m->ShowRewardedAd(0, nullptr, nullptr);
+            case Family::RewardedInterstitial:
+                return m->ShowRewardedInterstitalAd(0, nullptr, nullptr);
+            case Family::AppOpen:
+                return m->ShowAppOpenAdIfAvailable();
+        }
+    };
+    auto showing = [&] { return anyShowing(); };
+    int closed = 0;
+    m->FullScreenAd_Closed.push_back([&] { ++closed; });
+
+    const auto shown = held();
+    ASSERT_TRUE(shown && shown->canShowAd());
+    show();
+    step(2);
+    const int loads = count("load", name);
+    mark();
+    // What a second pause's interstitial request, a countdown or a test button can ask for.
+    switch (c.family) {
+        case Family::Interstitial:
+            m->RequestAndLoadInterstitialAd(0);
+            m->DestroyInterstitialAd(0);
+            break;
+        case Family::Rewarded:
+            m->RequestAndLoadRewardedAd(0);
+            m->DestroyRewardedlAd(0);
+            break;
+        case Family::RewardedInterstitial:
+            m->RequestAndLoadRewarded_InterstitalAd(0);
+            m->DestroyRewarded_InterstitalAd(0);
+            break;
+        case Family::AppOpen:
+            m->DestroyAppOpenAd();
+            break;
+    }
+    EXPECT_EQ(lines(), c.lines);
+    EXPECT_EQ(count("load", name), loads);
+    stepSeconds(1);
+    EXPECT_FALSE(shown->destroyed());
+    EXPECT_EQ(held(), shown);
+    EXPECT_TRUE(sandbox().fullScreenAdUp());
+    EXPECT_TRUE(showing());
+    EXPECT_EQ(closed, 0);
+
+    sandbox().closeFullScreenAd();
+    stepSeconds(1);  // the close, and the reload it asks for
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(count("load", name), loads + 1);
+    ASSERT_TRUE(held() && held()->canShowAd());
+    show();  // the next one is not refused as busy
+    step(2);
+    EXPECT_TRUE(sandbox().fullScreenAdUp());
+    EXPECT_EQ(count("show", name), 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, OnScreenTest,
+    ::testing::Values(
+        OnScreenCase{"Interstitial", Family::Interstitial,
+            {"Interstitial ad 0 is on screen, so it reloads when it closes",
+            "Interstitial ad 0 is on screen, so it is not destroyed"}},
+        OnScreenCase{"Rewarded", Family::Rewarded,
+            {"Rewarded ad 0 is on screen, so it reloads when it closes",
+            "Rewarded ad 0 is on screen, so it is not destroyed"}},
+        OnScreenCase{"RewardedInterstitial", Family::RewardedInterstitial,
+            {"Rewarded interstitial ad 0 is on screen, so it reloads when it closes",
+            "Rewarded interstitial ad 0 is on screen, so it is not destroyed"}},
+        OnScreenCase{"AppOpen", Family::AppOpen,
+            {"App open ad is on screen, so it is not destroyed"}}),
     [](const auto& info) { return std::string(info.param.label); });
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,16 @@ protected:
     }
     std::size_t lineMark() const { return capture.lines.size(); }
     std::size_t bannersOnScreen() { return sandbox().displayState().banners.size(); }
+    std::set<std::string> bannerSlotsOnScreen() {
+        std::set<std::string> out;
+        for (const auto& b : sandbox().displayState().banners) out.insert(b.tag);
+        return out;
+    }
+    bool anyShowing() const {
+        const AdmobManager* m = AdsController::Instance->_admobManager.get();
+        return m->isShowingInterstitial || m->isShowingRewarded ||
+               m->isShowingRewardedInterstitial || m->isShowingAppopen;
+    }
 
     AdsController::Callback rewardTo(Calls& c) {
         return [&c] { ++c.rewards; };
@@ -500,6 +511,115 @@ TEST_F(FacadeTest, BackdropIsUpWhileAFullScreenAdIsAndHiddenBannersComeBack) {
     EXPECT_FALSE(backdrop->activeSelf());
     EXPECT_EQ(bannersOnScreen(), 1u);
 }
+
+struct AskedAgainCase {
+    const char* name;
+    std::function<void(AdsController&, Calls&)> ask;
+    const char* format;
+    int fails;  // by the second request, made while the first ad is up
+};
+
+class AskedAgainTest : public FacadeTest, public ::testing::WithParamInterface<AskedAgainCase> {};
+
+TEST_P(AskedAgainTest, WhileItsAdIsUpEndsInOneCloseAndTheNextShows) {
+    // Two pauses a second apart: the second request finds the slot not ready because its ad is
+    // the one on screen.
+    const AskedAgainCase& c = GetParam();
+    makeFacade();
+    settle();
+    Calls calls;
+    const std::size_t from = adMark();
+    c.ask(*ads, calls);
+    ASSERT_TRUE(sandbox().fullScreenAdUp());
+    EXPECT_TRUE(backdrop->activeSelf());
+    seconds(1);
+    c.ask(*ads, calls);
+    EXPECT_EQ(calls.fails, c.fails);
+    seconds(4.1);  // the sandbox closes it five seconds after its show
+    auto ops = adOps(from);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("closed:") + c.format), 1);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), std::string("destroy:") + c.format), 1)
+        << "only by the reload its close asks for";
+    EXPECT_FALSE(sandbox().fullScreenAdUp());
+    EXPECT_FALSE(backdrop->activeSelf());
+    EXPECT_FALSE(anyShowing());
+
+    seconds(1);
+    c.ask(*ads, calls);
+    EXPECT_TRUE(sandbox().fullScreenAdUp()) << "the next request is not refused as busy";
+    EXPECT_TRUE(backdrop->activeSelf());
+    seconds(5.1);
+    EXPECT_FALSE(backdrop->activeSelf());
+    EXPECT_FALSE(anyShowing());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Facade, AskedAgainTest, ::testing::Values(
+    AskedAgainCase{"Interstitial", [](AdsController& a, Calls&) { a.ShowInterstitialAd_Admob(); },
+        "interstitial", 0},
+    // Falls back to the rewarded interstitial, reloading the rewarded slot first.
+    AskedAgainCase{"Rewarded", [](AdsController& a, Calls& k) {
+        a.ShowRewardedAd_Admob([&k] { ++k.rewards; }, [&k] { ++k.fails; }); }, "rewarded", 0},
+    AskedAgainCase{"RewardedInterstitial", [](AdsController& a, Calls& k) {
+        a.ShowRewardedInterstitialAd_Admob([&k] { ++k.rewards; }, [&k] { ++k.fails; }); },
+        "rewarded_interstitial", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+struct BannerFlowCase {
+    const char* name;
+    bool builtServices;  // else the fixture's, which hides banners under full-screen ads
+};
+
+class BannerFlowTest : public FacadeTest, public ::testing::WithParamInterface<BannerFlowCase> {};
+
+TEST_P(BannerFlowTest, HidesOfTheGamesFlowHoldAfterTheInterstitials) {
+    if (GetParam().builtServices) {
+        vr::SceneObject& root = engine.createObject("PluginManager");
+        engine.keepAlive(root);
+        scenes::buildAdsServices(engine, root);
+        step();
+    } else {
+        makeFacade();
+    }
+    AdsController& a = *AdsController::Instance.get();
+    settle();
+    using Slots = std::set<std::string>;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double wait;
+        Slots after;
+    };
+    auto show = [&](int i) { a.ShowBannerAd_Admob(i); };
+    auto hide = [&](int i) { a.HideBannerAd_Admob(i); };
+    const Step steps[] = {
+        {"splash", [&] { show(1), show(2); }, 1, {"1", "2"}},
+        {"menu", [&] { show(0), hide(2); }, 1, {"0", "1"}},
+        {"start a level", [&] { show(2), hide(0); }, 2.5, {"1", "2"}},
+        {"its interstitial", [&] { a.ShowInterstitialAd_Admob(); }, 1.5, {}},
+        {"the level starts under it", [&] { hide(1), hide(2); }, 4, {}},
+        {"driving after it closed", [] {}, 30, {}},
+        {"level complete", [&] { show(1), show(2), a.ShowInterstitialAd_Admob(); }, 6, {"1", "2"}},
+        {"home, its interstitial", [&] { a.ShowInterstitialAd_Admob(); }, 1.5, {}},
+        {"the menu starts under it, which then closes", [&] { show(0), hide(2); }, 4, {"0", "1"}},
+        {"menu", [] {}, 10, {"0", "1"}},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        seconds(st.wait);
+        // While a full-screen ad is up only the setting decides; the ad covers them anyway.
+        if (sandbox().fullScreenAdUp()) continue;
+        EXPECT_EQ(bannerSlotsOnScreen(), st.after) << st.what;
+    }
+    EXPECT_FALSE(engine.findAny("BlackBackgroundImage")->activeSelf());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Facade, BannerFlowTest, ::testing::Values(
+    BannerFlowCase{"BuiltServices", true}, BannerFlowCase{"HiddenUnderFullScreenAds", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(FacadeTest, DebugModeOffSilencesEveryStatusLineButTheErrorLine) {
     Config s;

@@ -75,9 +75,18 @@ class MemoryTiers : public GameplayTest, public ::testing::WithParamInterface<Me
 TEST_P(MemoryTiers, TradeViewDistanceFogAndShadowsForMemory) {
     const MemoryCase c = GetParam();
     platform.memoryMb = c.mb;
-    start(0);
+    build(0);
+    // The level is seen through more cameras than the main one, some not yet active.
+    auto& driving = named("drivr_camra").addComponent<vr::Camera>();
+    driving.farClip = 600;
+    auto& intro = engine.createObject("timeline0_camera", &named("timeline0")).addComponent<vr::Camera>();
+    intro.farClip = 800;
+    step(1);
     const auto& render = engine.world<vr::RenderState>().settings();
     EXPECT_EQ(vm->mycam->farClip, c.farClip);
+    const bool tuned = c.farClip != kFarClip;
+    EXPECT_EQ(driving.farClip, tuned ? c.farClip : 600);
+    EXPECT_EQ(intro.farClip, tuned ? c.farClip : 800);
     EXPECT_EQ(render.fog, c.fog);
     EXPECT_EQ(render.fogDensity, c.fogDensity);
     EXPECT_EQ(named("directionallight").getComponent<vr::Light>()->shadows, c.shadows);
@@ -172,6 +181,45 @@ TEST_F(GameplayTest, SkipEndsTheIntroductionOnceAndStopsItsTimer) {
     EXPECT_FALSE(audio(0).isPlaying());
 }
 
+// A pause or a leave pressed during the introduction put the loading panel up; Skip in between
+// must not strand it there.
+struct PendingCase {
+    const char* what;
+    void (*press)(Van_manager&);
+    double after;       // seconds from the press until the panel goes
+    const char* scene;  // the scene it leaves for; nullptr: the pause panel replaces the loading one
+    friend void PrintTo(const PendingCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class SkipWhilePending : public GameplayTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(SkipWhilePending, LeavesTheLoadingPanelToItsSequence) {
+    const PendingCase c = GetParam();
+    start(1);
+    step(frames(2));
+    c.press(*vm);
+    step(frames(1));
+    vm->Skip();
+    EXPECT_FALSE(vm->isSequenceRunning("Delaytime_lvl2"));
+    EXPECT_TRUE(active("loadingpnl"));
+    step(frames(c.after - 1));
+    if (!c.scene) {
+        EXPECT_FALSE(active("loadingpnl"));
+        EXPECT_TRUE(active("pausepnl"));
+        return;
+    }
+    step(1);
+    EXPECT_EQ(engine.activeSceneName(), c.scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SkipWhilePending,
+    ::testing::Values(PendingCase{"pause", [](Van_manager& m) { m.Game_Pause(); }, 4, nullptr},
+                      PendingCase{"home", [](Van_manager& m) { m.Home_van(); }, 4, "Van_menu"},
+                      PendingCase{"restart", [](Van_manager& m) { m.Restart_van(); }, 4,
+                                  "Van-gameplay"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(GameplayTest, SkipInLevelTwoShowsTheDrivingCamera) {
     start(2);
     vm->Skip();
@@ -218,6 +266,56 @@ TEST_F(GameplayTest, PauseShowsThePanelFourSecondsLaterAndResumeUndoesIt) {
     EXPECT_EQ(body->drag, 0.01f);
     EXPECT_TRUE(controller->engineRunning);
     EXPECT_TRUE(audio(0).isPlaying());
+}
+
+// Resume gives the van back the engine state the pause found: a van not yet started (or with
+// nobody at the wheel) stays parked, whatever keys are held.
+struct ResumeCase {
+    const char* what;
+    bool runningAtPause;
+    int pauses;             // pressed one after another before the resume
+    bool startedWhilePaused;
+    bool runningAfter;
+    friend void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class ResumeEngine : public GameplayTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeEngine, RestoresTheEngineThePauseFound) {
+    const ResumeCase c = GetParam();
+    start(0);
+    vm->Skip();  // the van is free to move from here on
+    step(1);
+    controller->engineRunning = c.runningAtPause;
+    for (int i = 0; i < c.pauses; ++i) {
+        vm->Game_Pause();
+        step(frames(1));
+    }
+    if (c.startedWhilePaused) controller->engineRunning = true;
+    step(frames(4));
+    vm->Game_resume();
+    EXPECT_EQ(controller->engineRunning, c.runningAfter);
+
+    const vr::Vec3 parked = van->position();
+    engine.input().throttle = 1;
+    step(frames(2));
+    engine.input().throttle = 0;
+    EXPECT_EQ(van->position() != parked, c.runningAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResumeEngine,
+    ::testing::Values(ResumeCase{"NotStarted", false, 1, false, false},
+                      ResumeCase{"Driving", true, 1, false, true},
+                      ResumeCase{"DrivingPausedTwice", true, 2, false, true},
+                      ResumeCase{"NotStartedPausedTwice", false, 2, false, false},
+                      ResumeCase{"StartedUnderThePause", false, 1, true, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(GameplayTest, ResumeWithoutAPauseLeavesTheEngineAlone) {
+    start(0);
+    vm->Game_resume();
+    EXPECT_FALSE(controller->engineRunning);
 }
 
 TEST_F(GameplayTest, ControlModeCyclesFromTouchButtonsWhateverTheMenuChose) {

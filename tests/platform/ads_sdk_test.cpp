@@ -233,7 +233,7 @@ TEST_F(AdsTest, OfflineLoadsFailWithANetworkError) {
     EXPECT_EQ(r->error->code, kErrorNetwork);
 }
 
-TEST_F(AdsTest, DestroyedAdsRaiseNothingMore) {
+TEST_F(AdsTest, DestroyedBannersRaiseNothingMore) {
     // A banner destroyed while its load is under way.
     auto view = BannerView::create(engine, "unit/b", AdSize::banner(), AdPosition::Bottom);
     view->onLoaded = [&] { ev.push_back("banner loaded"); };
@@ -242,27 +242,73 @@ TEST_F(AdsTest, DestroyedAdsRaiseNothingMore) {
     view->destroy();
     view->show();
     EXPECT_EQ(ads().pendingCount(), 0u);
-
-    // A full-screen ad destroyed on screen, and one destroyed by its own opened handler after
-    // the rest of its frame's events were already posted.
-    auto up = loaded(AdFormat::Interstitial);
-    record(*up);
-    show(*up);
-    up->destroy();
-    EXPECT_FALSE(ads().fullScreenAdUp());
-    EXPECT_FALSE(up->canShowAd());
-
-    auto other = loaded(AdFormat::Rewarded);
-    record(*other);
-    other->onOpened = [&] {
-        ev.push_back("opened");
-        other->destroy();
-    };
-    show(*other, [&](const Reward&) { ev.push_back("reward"); });
-    stepSeconds(10);
-    EXPECT_EQ(ev, std::vector<std::string>{"opened"});
-    EXPECT_FALSE(ads().fullScreenAdUp());
+    stepSeconds(2);
+    EXPECT_TRUE(ev.empty());
     EXPECT_TRUE(ads().displayState().banners.empty());
+}
+
+TEST_F(AdsTest, AShowEndsInOneCloseOrFailureEvenWhenTheAdIsDestroyed) {
+    // Whoever lets go of an ad, its owner must still hear that the show is over: a slot that
+    // waits for a close that never comes stays busy, and its backdrop up, for good.
+    using Steps = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(FullScreenAd&)> act;  // after the show, in the same frame
+        bool destroyInOpened, destroyInReward, openError;
+        Steps events;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"on screen", [](FullScreenAd& ad) { ad.destroy(); }, false, false, false, {"closed"}},
+        {"by its opened handler", {}, true, false, false, {"opened", "closed"}},
+        {"by its reward handler", {}, false, true, false,
+         {"opened", "impression", "paid", "reward", "closed"}},
+        {"after the player closed it",
+         [this](FullScreenAd& ad) {
+             step(2);
+             ads().closeFullScreenAd();
+             ad.destroy();
+         },
+         false, false, false, {"opened", "impression", "paid", "reward", "closed"}},
+        {"before its failure arrives", [](FullScreenAd& ad) { ad.destroy(); }, false, false, true,
+         {"failed:Bad open."}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SandboxConfig config;
+        if (c.openError) config.format(AdFormat::Rewarded).openError = AdError{1, "Bad open."};
+        ads().configure(config);
+        ev.clear();
+        auto ad = loaded(AdFormat::Rewarded);
+        record(*ad);
+        if (c.destroyInOpened)
+            ad->onOpened = [&] {
+                ev.push_back("opened");
+                ad->destroy();
+            };
+        show(*ad, [&](const Reward&) {
+            ev.push_back("reward");
+            if (c.destroyInReward) ad->destroy();
+        });
+        if (c.act) c.act(*ad);
+        if (ad->destroyed()) {
+            EXPECT_FALSE(ads().fullScreenAdUp()) << c.name << ": off screen at once";
+        }
+        stepSeconds(10);
+        EXPECT_EQ(ev, c.events) << c.name;
+        EXPECT_FALSE(ads().fullScreenAdUp()) << c.name;
+        EXPECT_TRUE(ad->destroyed() || c.destroyInReward) << c.name;
+    }
+
+    // Destroyed before its show: the show does nothing, so nothing is owed.
+    ev.clear();
+    auto unused = loaded(AdFormat::Interstitial);
+    record(*unused);
+    unused->destroy();
+    show(*unused);
+    stepSeconds(10);
+    EXPECT_TRUE(ev.empty());
+    EXPECT_FALSE(unused->canShowAd());
 }
 
 TEST_F(AdsTest, HandlersMayDestroyAndLetGoOfTheirOwnAd) {

@@ -209,6 +209,23 @@ TEST_F(VanTest, EngineOffGivesNoThrustAndTheVanCoastsDown) {
     EXPECT_EQ(object.position(), Vec3{});
 }
 
+TEST_F(VanTest, EngineOffTakesNoDrivingInputAtAll) {
+    // The keys that walk the driver to a parked van neither steer nor back it up.
+    van.engineRunning = false;
+    in().brake = 1;
+    in().steer = 1;
+    in().setKey(Key::D, true);
+    run(2);
+    EXPECT_EQ(van.lastInput(), DriverInput{});
+    EXPECT_EQ(van.steerAngle(), 0.0f);
+    EXPECT_EQ(object.position(), Vec3{});
+
+    van.engineRunning = true;
+    run(0.5);
+    EXPECT_GT(van.steerAngle(), 0.0f);
+    EXPECT_LT(van.forwardSpeed(), 0.0f);  // standing, the brake backs it up
+}
+
 TEST_F(VanTest, BrakeStopsTheVanThenBacksItUpSlowly) {
     van.maxSpeed = 60;
     in().throttle = 1;

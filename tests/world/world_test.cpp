@@ -171,6 +171,27 @@ TEST_F(WeatherTest, EachPresetSetsItsColumnExactlyAndTracesItInOrder) {
                                                  "evening"}));
 }
 
+TEST_F(WeatherTest, ALowMemoryDeviceKeepsTheSunWithoutShadowsWhateverThePreset) {
+    struct Case {
+        int mb;
+        bool shadows;  // the presets' own shadows come through
+    };
+    for (const Case m : {Case{1024, false}, Case{2048, false}, Case{2049, true}}) {
+        platform.memoryMb = m.mb;
+        for (const PresetCase& c : kPresets) {
+            SCOPED_TRACE(std::to_string(m.mb) + " MB, " + c.name);
+            Rig r = rig();
+            step();
+            r.sun->shadows = LightShadows::None;  // as the level's memory tier leaves it
+            r.holder->setActive(true);
+            step();  // the start preset
+            if (c.apply) (r.weather->*c.apply)();
+            EXPECT_EQ(r.sun->shadows, m.shadows ? c.shadows : LightShadows::None);
+            expectColor(r.sun->color, c.sun, "sun");  // the rest of the preset as ever
+        }
+    }
+}
+
 TEST_F(WeatherTest, MissingPartsAreLoggedAndTheRestIsApplied) {
     SceneObject& bare = engine.createObject("bare_sun");  // no light on it
     auto& w = engine.createObject("WeatherSetting").addComponent<WeatherSetting>();
