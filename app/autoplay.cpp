@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "app/explorer_checks.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
@@ -103,7 +104,15 @@ double AutoPilot::now() const {
 }
 
 bool AutoPilot::press(const char* name) {
-    return engine_.world<vr::UiSystem>().press(name) == vr::PressResult::Clicked;
+    // Only what a pointer could reach: a button under a panel takes no press from a player.
+    vr::UiSystem& ui = engine_.world<vr::UiSystem>();
+    const vr::Button* button = ui.findButton(name);
+    const auto* rect = button ? button->object().getComponent<vr::RectTransform>() : nullptr;
+    if (rect) {
+        const vr::UiRect r = rect->screenRect();
+        if (clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) != &button->object()) return false;
+    }
+    return ui.press(name) == vr::PressResult::Clicked;
 }
 
 void AutoPilot::beforeFrame() {
