@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/explorer_checks.hpp"
+#include "desktop/input_router.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
@@ -103,16 +104,18 @@ double AutoPilot::now() const {
     return engine_.time().time();
 }
 
-bool AutoPilot::press(const char* name) {
-    // Only what a pointer could reach: a button under a panel takes no press from a player.
+bool AutoPilot::reachable(std::string_view name) const {
     vr::UiSystem& ui = engine_.world<vr::UiSystem>();
     const vr::Button* button = ui.findButton(name);
     const auto* rect = button ? button->object().getComponent<vr::RectTransform>() : nullptr;
-    if (rect) {
-        const vr::UiRect r = rect->screenRect();
-        if (clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) != &button->object()) return false;
-    }
-    return ui.press(name) == vr::PressResult::Clicked;
+    if (!rect) return button != nullptr;
+    const vr::UiRect r = rect->screenRect();
+    return clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) == &button->object();
+}
+
+bool AutoPilot::press(std::string_view name) {
+    // Only what a pointer could reach: a button under a panel takes no press from a player.
+    return reachable(name) && engine_.world<vr::UiSystem>().press(name) == vr::PressResult::Clicked;
 }
 
 void AutoPilot::beforeFrame() {
@@ -149,6 +152,15 @@ void AutoPilot::inMenu() {
     // The first start shows the privacy note in place of the home panel.
     if (engine_.find("privacypnl")) press("close_privacypnl");
     if (options_.collectRewards && !rewardRound()) return;
+    if (engine_.find("homepnl") && !reachable("Play_van") && !reachable("Buttons")) {
+        // Someone left a panel over the home panel: close it, as Escape does (the profile
+        // goes on to its flags, which close).
+        vr::UiSystem& ui = engine_.world<vr::UiSystem>();
+        const vr::desktop::EscapeTarget target = vr::desktop::escapeTarget(ui);
+        const auto name = target.object ? vr::desktop::pressName(ui, *target.object) : std::nullopt;
+        if (!(name && press(*name))) press("Save_new");
+        return;
+    }
     if (engine_.find("homepnl")) press("Play_van");
     press("Buttons");  // touch controls: the pilot steers with the steering input
     const std::string button = "lvlbuttons" + std::to_string(nextLevel_);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "engine/ref.hpp"
 
@@ -101,7 +102,9 @@ private:
     void drive(game::Van_manager& vm, float stopAt);
     /// Where a mission stands, so the pilot can take over a level already under way.
     Phase phaseFromScene(game::Van_manager& vm);
-    bool press(const char* name);
+    /// A pointer at the button's centre would reach it (nothing covers it).
+    bool reachable(std::string_view name) const;
+    bool press(std::string_view name);
     void reach(Milestone m);
     void fail(const std::string& why);
     void finish();
