@@ -35,6 +35,9 @@ constexpr float kLookAheadMin = 6.0f;    // metres
 constexpr float kLookAheadMax = 12.0f;   // metres
 constexpr float kProgressBack = 5.0f;    // metres the progress search may look behind
 constexpr float kProgressAhead = 25.0f;  // and ahead
+constexpr float kStuckSpeed = 0.3f;      // m/s: slower than this under throttle, the van is held
+constexpr double kStuckSeconds = 2.0;    // scaled seconds held before backing up
+constexpr double kReverseSeconds = 2.5;  // scaled seconds of backing up
 
 const char* const kLevelScene = "Van-gameplay";
 const char* const kMenuScene = "Van_menu";
@@ -416,10 +419,15 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     // The wheel angle whose arc passes through the aim point.
     const float wheel =
         std::atan(2.0f * std::sin(alpha) * controller->wheelbase / reach) * vr::kRadToDeg;
-    const float steer =
+    float steer =
         controller->steering > 0 ? std::clamp(wheel / controller->steering, -1.0f, 1.0f) : 0.0f;
+    // Facing away from the route (someone turned the van): the arc cannot reach the aim, so
+    // turn as hard as the wheel goes.
+    const bool facingAway = std::abs(alpha) > vr::kPi / 2;
+    if (facingAway) steer = alpha > 0 ? 1.0f : -1.0f;
 
     float target = std::min(kCruise, controller->maxSpeed / 3.6f * 0.95f);
+    if (facingAway) target = std::min(target, kCornerSpeed);
     auto allow = [&](float endSpeed, float metres) {
         target = std::min(
             target, std::sqrt(endSpeed * endSpeed + 2 * kComfortBrake * std::max(metres, 0.0f)));
@@ -435,6 +443,17 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     const float error = target - speed;
     in.throttle = error > 0 ? std::clamp(0.25f + 0.5f * error, 0.0f, 1.0f) : 0.0f;
     in.brake = error < -0.5f ? std::clamp(-0.3f * error, 0.0f, 1.0f) : 0.0f;
+    // Against a wall (someone drove it there): back up with the wheel the other way, then on.
+    if (std::abs(speed) > kStuckSpeed || in.throttle == 0 || now() - lastDrive_ > kStuckSeconds)
+        stuckSince_ = now();
+    lastDrive_ = now();
+    if (now() - stuckSince_ > kStuckSeconds) reverseUntil_ = now() + kReverseSeconds;
+    if (now() < reverseUntil_) {
+        stuckSince_ = now();
+        in.throttle = 0;
+        in.brake = 1;  // standing or rolling back, the brake reverses
+        steer = -steer;
+    }
     if (vr::vehicle::ControlSettings::mobileControlMode() ==
         vr::vehicle::ControlMode::SteeringWheel) {
         in.steer = 0;

@@ -121,6 +121,9 @@ private:
     double phaseStart_ = 0;  // scaled seconds
     double levelStart_ = 0;
     float progress_ = 0;  // metres along the level's route
+    double stuckSince_ = 0;    // scaled seconds: since when the van has not moved under throttle
+    double reverseUntil_ = 0;  // backing up off an obstacle until then
+    double lastDrive_ = -1;    // when drive() last ran: a pause in driving is no holding
     bool skipped_ = false;  // Skip pressed in this level
     bool resumed_ = false;  // the pilot resumed a game paused by someone else
     int completed_ = 0;

@@ -202,7 +202,7 @@ TEST(ExplorerShrink, PairsPressesWithTheirReleases) {
 }
 
 // A planted fault that only the player's keys set off: the explorer finds it, writes a script
-// of the one key press, and the script replays the violation.
+// of little more than the key press, and the script replays the violation.
 TEST(Explorer, FindsShrinksAndReplaysAPlantedFault) {
     const Plant plant = [](vr::Engine& e) {
         if (e.input().key(vr::Key::H) && e.activeSceneName() == "Van-gameplay") e.settings().setInt("coins", 1);
@@ -225,8 +225,10 @@ TEST(Explorer, FindsShrinksAndReplaysAPlantedFault) {
     auto script = app::loadScript(file.string());
     ASSERT_TRUE(std::holds_alternative<app::Script>(script)) << std::get<std::string>(script);
     const auto& steps = std::get<app::Script>(script).steps;
-    ASSERT_EQ(steps.size(), 1u) << test_files::readFile(file);
-    EXPECT_EQ(steps[0].code, static_cast<int>(vr::Key::H));
+    // The key press, and the pilot's stretch into a level when the session began in the menu.
+    ASSERT_LE(steps.size(), 3u) << test_files::readFile(file);
+    EXPECT_EQ(steps.back().verb, app::ScriptStep::Verb::Key);
+    EXPECT_EQ(steps.back().code, static_cast<int>(vr::Key::H));
 
     // As `vanride --headless --script FILE` replays it: the header asks for the checks.
     auto parsed = app::parseWithScript({"--headless", "--script", file.string(), "--data-dir", scratch("replay").string()});
