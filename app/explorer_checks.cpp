@@ -28,6 +28,7 @@ constexpr float kStanding = 0.5f;
 constexpr float kSpeedGain = 0.02f;
 // The dead-screen look walks the whole UI: twice a second is plenty for a 30 s limit.
 constexpr std::uint64_t kLookEvery = 30;
+const char* const kUnlockKeys[] = {"Quorlix0", "Quorlix1", "Quorlix2", "Quorlix3", "Quorlix4"};
 // The low-memory tier: no shadows and a short view on devices this small.
 constexpr int kLowMemoryMb = 2048;
 constexpr float kLowMemoryFarClip = 100.0f;  // metres
@@ -66,7 +67,7 @@ InvariantChecker::InvariantChecker(vr::Engine& engine, RunFaults faults)
         error_ = std::string(text);
     });
     coins_ = engine_.settings().getInt("coins");
-    for (int i = 0; i < 5; ++i) unlocked_[i] = engine_.settings().getInt("Quorlix" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) unlocked_[i] = engine_.settings().getInt(kUnlockKeys[i]);
 }
 
 InvariantChecker::~InvariantChecker() { engine_.log().removeSink(sink_); }
@@ -129,11 +130,11 @@ std::optional<Violation> InvariantChecker::checkStore() {
                             : " in " + engine_.activeSceneName()));
     }
     for (int i = 0; i < 5; ++i) {
-        const int value = store.getInt("Quorlix" + std::to_string(i));
+        const int value = store.getInt(kUnlockKeys[i]);
         if (value == unlocked_[i]) continue;
         unlocked_[i] = value;
         if (!(inLevel && level_.index == i && level_.boarded && value == 1))
-            return make("unlock-key", "Quorlix" + std::to_string(i) + " became " + std::to_string(value) +
+            return make("unlock-key", std::string(kUnlockKeys[i]) + " became " + std::to_string(value) +
                                           (inLevel && level_.index == i ? " before anyone boarded" : " outside that level"));
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/explorer_checks.hpp"
 #include "desktop/input_router.hpp"
 #include "engine/engine.hpp"
+#include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
@@ -100,7 +101,7 @@ ExplorerPlayer::ExplorerPlayer(std::uint64_t seed) : rng_(seed * 0x9E3779B97F4A7
     if (kAdsConfigs[ads]) setup_.adsConfig = kAdsConfigs[ads];
     if (chance(0.25)) setup_.framesPerSecond = 30;  // a slow machine
     // The player's stretches end with a handover to the pilot after this long.
-    handAt_ = uniform(5, 150);
+    handAt_ = uniform(5, 75);
     stretch_ = chance(0.5) ? Stretch::Player : Stretch::Pilot;
     stretchEnd_ = stretch_ == Stretch::Pilot ? uniform(3, 45) : uniform(1, 15);
 }
@@ -171,8 +172,11 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
             const game::Van_manager* vm = engine.activeSceneName() == "Van-gameplay"
                                               ? game::Van_manager::Instance.get()
                                               : nullptr;
+            // Finished: paid for it (the drop-off after is the prefixes' to explore), or its
+            // complete panel is up (a level finished before).
             const vr::SceneObject* complete = vm ? vm->completepnl.get() : nullptr;
-            if (complete && complete->activeInHierarchy() && ++doneFrames_ > 30) {
+            const bool paid = vm && engine.settings().getInt("coins") > handCoins_;
+            if ((paid || (complete && complete->activeInHierarchy())) && ++doneFrames_ > 30) {
                 emit(make(V::Quit));
                 stretch_ = Stretch::Done;
             }
@@ -184,7 +188,8 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
     out_ = nullptr;
 }
 
-void ExplorerPlayer::hand(vr::Engine& /*engine*/) {
+void ExplorerPlayer::hand(vr::Engine& engine) {
+    handCoins_ = engine.settings().getInt("coins");
     // A player who gives up lets go of everything first.
     later_.clear();
     for (std::size_t k = 0; k < keys_.size(); ++k)

@@ -73,6 +73,7 @@ private:
     double stretchEnd_ = 0;  // real seconds
     double handAt_ = 0;      // the last handover to the pilot
     int doneFrames_ = 0;
+    std::int64_t handCoins_ = 0;  // the balance at the handover
     // What the player holds, so the handover lets go of it.
     std::array<bool, static_cast<std::size_t>(vr::Key::Count)> keys_{};
     bool pointerDown_ = false;
