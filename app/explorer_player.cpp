@@ -141,7 +141,9 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
         emit(screen);
         if (stretch_ == Stretch::Pilot) emit(onOff(V::Autopilot, true));
     }
-    // Keep the order they were planned in: a release never overtakes its press.
+    // Keep the order they were planned in: a release never overtakes its press. What the player
+    // decides below looks at the screen before these run, so it waits a frame after them.
+    const std::size_t made = out.size();
     for (std::size_t i = 0; i < later_.size();) {
         if (later_[i].at <= seconds_) {
             ScriptStep s = later_[i].step;
@@ -157,6 +159,8 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
         case Stretch::Pilot:
             if (seconds_ >= handAt_) {
                 hand(engine);
+            } else if (out.size() > made) {
+                // Steps from earlier decisions go first (see above).
             } else if (seconds_ >= stretchEnd_) {
                 const bool toPilot = stretch_ == Stretch::Player;
                 emit(onOff(V::Autopilot, toPilot));
