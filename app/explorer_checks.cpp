@@ -149,20 +149,24 @@ std::optional<Violation> InvariantChecker::checkAds(double now) {
 
     if (up) {
         if (adSince_ < 0) adSince_ = now;
-        adGoneAt_ = -1;
         const double limit = sandbox.config().fullScreenSeconds;
         if (limit > 0 && now - adSince_ > limit + kAdSettleSeconds)
             return make("fullscreen-ad", "on screen for " + secondsText(now - adSince_) + ", configured " +
                                              secondsText(limit));
-    } else if (adSince_ >= 0) {
+    } else {
         adSince_ = -1;
-        adGoneAt_ = now;
     }
-    if (!up && adGoneAt_ >= 0 && now - adGoneAt_ > kAdSettleSeconds) {
+    // The ad code "showing" an ad that is not on screen: one that went without its closed, or
+    // a show that never opened. In the background a show may wait for the app to come back.
+    const bool codeShowing = manager && (manager->isShowingInterstitial || manager->isShowingRewarded ||
+                                         manager->isShowingRewardedInterstitial || manager->isShowingAppopen);
+    if (codeShowing && !up && sandbox.appState() == vr::ads::AppState::Foreground) {
+        if (adGoneAt_ < 0) adGoneAt_ = now;
+        if (now - adGoneAt_ > kAdSettleSeconds)
+            return make("fullscreen-ad", "the ad code has shown a full-screen ad for " + secondsText(now - adGoneAt_) +
+                                             " with none on screen (no closed or failed-to-open came)");
+    } else {
         adGoneAt_ = -1;
-        if (manager && (manager->isShowingInterstitial || manager->isShowingRewarded ||
-                        manager->isShowingRewardedInterstitial || manager->isShowingAppopen))
-            return make("fullscreen-ad", "the ad left the screen but the ad code still shows one (no closed came)");
     }
     if (backdrop && !up) {
         if (backdropSince_ < 0) backdropSince_ = now;

@@ -102,7 +102,8 @@ private:
     Level level_;
     std::int64_t coins_ = 0;
     int unlocked_[5] = {};
-    double adSince_ = -1, adGoneAt_ = -1, backdropSince_ = -1, bannerSince_ = -1;
+    double adSince_ = -1, adGoneAt_ = -1;  // real seconds: ad on screen; code showing one with none
+    double backdropSince_ = -1, bannerSince_ = -1;
     double deadSince_ = -1;
     std::uint64_t nextLook_ = 0;  // frame of the next dead-screen look
 };

@@ -148,6 +148,11 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
         if (later_[i].at <= seconds_) {
             ScriptStep s = later_[i].step;
             later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(i));
+            // The wheel went with its scene.
+            if (s.verb == V::WheelRelease && !engine.findComponent<vr::vehicle::VanController>()) {
+                wheel_ = false;
+                continue;
+            }
             emit(s);
         } else {
             ++i;
