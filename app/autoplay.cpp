@@ -153,11 +153,11 @@ void AutoPilot::beforeFrame() {
 
 void AutoPilot::inMenu() {
     // The first start shows the privacy note in place of the home panel.
-    if (engine_.find("privacypnl")) press("close_privacypnl");
-    if (options_.collectRewards && !rewardRound()) return;
-    if (engine_.find("homepnl") && !reachable("Play_van") && !reachable("Buttons")) {
-        // Someone left a panel over the home panel: close it, as Escape does (the profile
-        // goes on to its flags, which close).
+    const bool privacyStays = engine_.find("privacypnl") && !press("close_privacypnl");
+    if (!privacyStays && options_.collectRewards && !rewardRound()) return;
+    if (privacyStays || (engine_.find("homepnl") && !reachable("Play_van") && !reachable("Buttons"))) {
+        // Someone left a panel over the privacy note or the home panel: close it, as Escape
+        // does (the profile goes on to its flags, which close).
         vr::UiSystem& ui = engine_.world<vr::UiSystem>();
         const vr::desktop::EscapeTarget target = vr::desktop::escapeTarget(ui);
         const auto name = target.object ? vr::desktop::pressName(ui, *target.object) : std::nullopt;
