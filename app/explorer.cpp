@@ -212,6 +212,13 @@ std::vector<ScriptStep> shrinkSteps(std::vector<ScriptStep> steps,
 int explore(const Options& options, const std::function<void(vr::Engine&)>& plant) {
     const std::uint64_t sessions = options.explore.value_or(1);
     const std::filesystem::path outDir = options.exploreDir.value_or(".");
+    std::error_code made;
+    std::filesystem::create_directories(outDir, made);
+    if (made || !std::filesystem::is_directory(outDir)) {
+        std::fprintf(stderr, "vanride: --explore-dir: cannot use '%s'%s%s\n", outDir.string().c_str(),
+                     made ? ": " : "", made ? made.message().c_str() : "");
+        return 2;
+    }
     std::uint64_t steps = 0, violations = 0;
     std::map<std::string, int> shrunk;  // per invariant
     double simulated = 0;
@@ -247,8 +254,6 @@ int explore(const Options& options, const std::function<void(vr::Engine&)>& plan
             }, kShrinkTries);
         if (cut)
             if (auto shown = replay(small, plant)) small.frames = shown->frame;
-        std::error_code ec;
-        std::filesystem::create_directories(outDir, ec);
         const auto file = outDir / ("explore-" + std::to_string(seed) + "-" + found.invariant + ".txt");
         std::ofstream(file, std::ios::binary) << small.text();
         const char* what = !replays ? "does not replay; whole session in"

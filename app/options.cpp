@@ -100,7 +100,9 @@ Options:
   --check-invariants headless: after every frame check what must always hold (no dead
                      screen, full-screen ads that end, no banner while driving, coins and
                      unlock keys only as earned, no van moving without its driver and engine,
-                     no unexplained error line, the pilot can finish a level it is handed);
+                     one music and none while paused, no shadows or far view on 2 GB or
+                     less, no unexplained error line, the pilot can finish a level it is
+                     handed);
                      the first broken one prints one line and the exit status is 1
   --explore N        headless: N sessions from fresh data folders, each a careless,
                      impatient player (presses anywhere, Escape, keys, driving, background,
