@@ -1,10 +1,13 @@
 #include "app/autoplay.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 
+#include "app/explorer_checks.hpp"
+#include "desktop/input_router.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
@@ -32,6 +35,9 @@ constexpr float kLookAheadMin = 6.0f;    // metres
 constexpr float kLookAheadMax = 12.0f;   // metres
 constexpr float kProgressBack = 5.0f;    // metres the progress search may look behind
 constexpr float kProgressAhead = 25.0f;  // and ahead
+constexpr float kStuckSpeed = 0.3f;      // m/s: slower than this under throttle, the van is held
+constexpr double kStuckSeconds = 2.0;    // scaled seconds held before backing up
+constexpr double kReverseSeconds = 2.5;  // scaled seconds of backing up
 
 const char* const kLevelScene = "Van-gameplay";
 const char* const kMenuScene = "Van_menu";
@@ -101,8 +107,18 @@ double AutoPilot::now() const {
     return engine_.time().time();
 }
 
-bool AutoPilot::press(const char* name) {
-    return engine_.world<vr::UiSystem>().press(name) == vr::PressResult::Clicked;
+bool AutoPilot::reachable(std::string_view name) const {
+    vr::UiSystem& ui = engine_.world<vr::UiSystem>();
+    const vr::Button* button = ui.findButton(name);
+    const auto* rect = button ? button->object().getComponent<vr::RectTransform>() : nullptr;
+    if (!rect) return button != nullptr;
+    const vr::UiRect r = rect->screenRect();
+    return clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) == &button->object();
+}
+
+bool AutoPilot::press(std::string_view name) {
+    // Only what a pointer could reach: a button under a panel takes no press from a player.
+    return reachable(name) && engine_.world<vr::UiSystem>().press(name) == vr::PressResult::Clicked;
 }
 
 void AutoPilot::beforeFrame() {
@@ -118,6 +134,12 @@ void AutoPilot::beforeFrame() {
         finish();
         return;
     }
+    if (scene == kMenuScene && phase_ != Phase::Menu && phase_ != Phase::Loading) {
+        // Someone else left the level for the menu: choose it again from there.
+        nextLevel_ = std::clamp(level_, 0, scenes::kLevelCount - 1);
+        phase_ = Phase::Menu;
+        phaseStart_ = now();
+    }
     if (vm && phase_ != Phase::Menu && phase_ != Phase::Loading) {
         inLevel(*vm);
         return;
@@ -131,8 +153,17 @@ void AutoPilot::beforeFrame() {
 
 void AutoPilot::inMenu() {
     // The first start shows the privacy note in place of the home panel.
-    if (engine_.find("privacypnl")) press("close_privacypnl");
-    if (options_.collectRewards && !rewardRound()) return;
+    const bool privacyStays = engine_.find("privacypnl") && !press("close_privacypnl");
+    if (!privacyStays && options_.collectRewards && !rewardRound()) return;
+    if (privacyStays || (engine_.find("homepnl") && !reachable("Play_van") && !reachable("Buttons"))) {
+        // Someone left a panel over the privacy note or the home panel: close it, as Escape
+        // does (the profile goes on to its flags, which close).
+        vr::UiSystem& ui = engine_.world<vr::UiSystem>();
+        const vr::desktop::EscapeTarget target = vr::desktop::escapeTarget(ui);
+        const auto name = target.object ? vr::desktop::pressName(ui, *target.object) : std::nullopt;
+        if (!(name && press(*name))) press("Save_new");
+        return;
+    }
     if (engine_.find("homepnl")) press("Play_van");
     press("Buttons");  // touch controls: the pilot steers with the steering input
     const std::string button = "lvlbuttons" + std::to_string(nextLevel_);
@@ -272,6 +303,13 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
         return L < items.size() ? items[L] : vr::Ref<vr::SceneObject>{};
     };
 
+    // Paused by someone else: a panel opened over the pause panel closes first, as Escape does.
+    if (shown(vm.pausepnl) && phase_ != Phase::Leaving) {
+        if (!press("close_optionspnl") && press("Game_resume")) resumed_ = true;
+        return;
+    }
+    // The pause hid what the mission's state reads by: read it again once resumed.
+    if (std::exchange(resumed_, false)) phase_ = phaseFromScene(vm);
     switch (phase_) {
         case Phase::Introduction:
             if (shown(element(vm.doorpoint))) {
@@ -381,10 +419,15 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     // The wheel angle whose arc passes through the aim point.
     const float wheel =
         std::atan(2.0f * std::sin(alpha) * controller->wheelbase / reach) * vr::kRadToDeg;
-    const float steer =
+    float steer =
         controller->steering > 0 ? std::clamp(wheel / controller->steering, -1.0f, 1.0f) : 0.0f;
+    // Facing away from the route (someone turned the van): the arc cannot reach the aim, so
+    // turn as hard as the wheel goes.
+    const bool facingAway = std::abs(alpha) > vr::kPi / 2;
+    if (facingAway) steer = alpha > 0 ? 1.0f : -1.0f;
 
     float target = std::min(kCruise, controller->maxSpeed / 3.6f * 0.95f);
+    if (facingAway) target = std::min(target, kCornerSpeed);
     auto allow = [&](float endSpeed, float metres) {
         target = std::min(
             target, std::sqrt(endSpeed * endSpeed + 2 * kComfortBrake * std::max(metres, 0.0f)));
@@ -400,6 +443,17 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     const float error = target - speed;
     in.throttle = error > 0 ? std::clamp(0.25f + 0.5f * error, 0.0f, 1.0f) : 0.0f;
     in.brake = error < -0.5f ? std::clamp(-0.3f * error, 0.0f, 1.0f) : 0.0f;
+    // Against a wall (someone drove it there): back up with the wheel the other way, then on.
+    if (std::abs(speed) > kStuckSpeed || in.throttle == 0 || now() - lastDrive_ > kStuckSeconds)
+        stuckSince_ = now();
+    lastDrive_ = now();
+    if (now() - stuckSince_ > kStuckSeconds) reverseUntil_ = now() + kReverseSeconds;
+    if (now() < reverseUntil_) {
+        stuckSince_ = now();
+        in.throttle = 0;
+        in.brake = 1;  // standing or rolling back, the brake reverses
+        steer = -steer;
+    }
     if (vr::vehicle::ControlSettings::mobileControlMode() ==
         vr::vehicle::ControlMode::SteeringWheel) {
         in.steer = 0;

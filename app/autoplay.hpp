@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "engine/ref.hpp"
 
@@ -101,7 +102,9 @@ private:
     void drive(game::Van_manager& vm, float stopAt);
     /// Where a mission stands, so the pilot can take over a level already under way.
     Phase phaseFromScene(game::Van_manager& vm);
-    bool press(const char* name);
+    /// A pointer at the button's centre would reach it (nothing covers it).
+    bool reachable(std::string_view name) const;
+    bool press(std::string_view name);
     void reach(Milestone m);
     void fail(const std::string& why);
     void finish();
@@ -118,7 +121,11 @@ private:
     double phaseStart_ = 0;  // scaled seconds
     double levelStart_ = 0;
     float progress_ = 0;  // metres along the level's route
+    double stuckSince_ = 0;    // scaled seconds: since when the van has not moved under throttle
+    double reverseUntil_ = 0;  // backing up off an obstacle until then
+    double lastDrive_ = -1;    // when drive() last ran: a pause in driving is no holding
     bool skipped_ = false;  // Skip pressed in this level
+    bool resumed_ = false;  // the pilot resumed a game paused by someone else
     int completed_ = 0;
     bool failed_ = false;
     bool menuChosen_ = false;

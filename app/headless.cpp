@@ -126,7 +126,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     }
 
     vr::Log log;
-    log.addSink(vr::Log::stderrSink());
+    if (!hooks.quiet) log.addSink(vr::Log::stderrSink());
     auto dataDir = vr::resolveDataDir(options.dataDir, log);
     if (!dataDir) return 1;
     // One game per folder: two would each read-add-write the same keys and lose coins.
@@ -183,6 +183,11 @@ int runGame(const Options& options, const RunHooks& hooks) {
         }
     }
 
+    // Made before the scenes, so that it sees every line and the stored balance they start from.
+    std::optional<InvariantChecker> checker;
+    if (options.checkInvariants && options.headless)
+        checker.emplace(engine, RunFaults{options.analyticsStatus != vr::appservices::DependencyStatus::Available});
+
     auto& services = engine.world<vr::appservices::AppServicesSandbox>();
     services.setDependencyOutcome(options.analyticsStatus);
     services.openEventLog(*dataDir);
@@ -202,12 +207,13 @@ int runGame(const Options& options, const RunHooks& hooks) {
     const vr::Ticks limit = vr::secondsToTicks(noLimit ? kDefaultMaxSeconds : options.seconds.value_or(0));
     std::optional<AutoPilot> pilot;
     auto startPilot = [&](int level) {
-        AutoPilotOptions pilotOptions{level, options.autoplayWatchIntro, &std::cout};
+        AutoPilotOptions pilotOptions{level, options.autoplayWatchIntro, hooks.quiet ? nullptr : &std::cout};
         pilotOptions.collectRewards = options.autoplayRewards;
         pilot.emplace(engine, pilotOptions);
     };
     if (options.autoplay) startPilot(options.level.value_or(0));
     std::optional<ScriptPlayer> player;
+    if (!script && hooks.moreSteps) script.emplace().name = "explorer";
     if (script) {
         player.emplace(std::move(*script), engine, [&](bool on) {
             if (on) {
@@ -249,11 +255,33 @@ int runGame(const Options& options, const RunHooks& hooks) {
         }
         return status;
     };
+    std::vector<ScriptStep> madeSteps;
+    bool broken = false;
+    // After a headless frame: false ends the run at a broken invariant.
+    auto checked = [&] {
+        if (!checker) return true;
+        auto violation = checker->afterFrame(pilot && pilot->exitStatus() != 0);
+        if (!violation) return true;
+        broken = true;
+        if (hooks.onViolation) {
+            hooks.onViolation(*violation);
+        } else {
+            std::fprintf(stderr, "vanride: invariant %s broken at frame %llu (seed %llu): %s\n",
+                         violation->invariant.c_str(), static_cast<unsigned long long>(violation->frame),
+                         static_cast<unsigned long long>(options.seed), violation->detail.c_str());
+        }
+        return false;
+    };
     auto beforeFrame = [&] {
         // The start scene has brought the services up and asked for the splash: go to the level.
         if (options.level && !options.autoplay && engine.time().frameCount() == 1) {
             game::Menu_manager::VanLevels = *options.level;
             engine.loadScene("Van-gameplay");
+        }
+        if (player && hooks.moreSteps) {
+            madeSteps.clear();
+            hooks.moreSteps(engine, madeSteps);
+            for (const ScriptStep& step : madeSteps) player->perform(step);
         }
         if (player) player->beforeFrame();
         if (pilot) pilot->beforeFrame();
@@ -297,8 +325,10 @@ int runGame(const Options& options, const RunHooks& hooks) {
         const auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
         afterFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!checked()) break;
     }
     // Every write is already in the database; closing the store checkpoints it.
+    if (broken) return finish(1);
     return finish(pilot ? pilot->exitStatus() : 0);
 }
 

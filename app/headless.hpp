@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "app/explorer_checks.hpp"
 #include "app/options.hpp"
+#include "app/script.hpp"
 
 namespace vr {
 class Engine;
@@ -15,8 +18,15 @@ namespace app {
 /// For tests and tools that drive a whole run: called once the services are up and the start
 /// scene is asked for, and before each frame (after the script and the pilot).
 struct RunHooks {
-    std::function<void(vr::Engine&)> onStart;
-    std::function<void(vr::Engine&)> beforeFrame;
+    std::function<void(vr::Engine&)> onStart{};
+    std::function<void(vr::Engine&)> beforeFrame{};
+    /// Steps made up as the run goes (the explorer's player), asked for before each frame:
+    /// they run as a script's due steps do, before the pilot looks.
+    std::function<void(vr::Engine&, std::vector<ScriptStep>&)> moreSteps{};
+    /// With --check-invariants: hears the broken invariant instead of its line on stderr.
+    std::function<void(const Violation&)> onViolation{};
+    /// No log lines on stderr, no pilot lines on stdout.
+    bool quiet = false;
 };
 
 /// Exit statuses of their own (besides 1 for a failed run, 2 for bad options or a bad script,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/explorer.hpp"
 #include "app/headless.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         case app::Command::Settings:
             return app::printSettings(options);
         case app::Command::Run:
+            if (options.explore) return app::explore(options);
             return app::runGame(options);
     }
     return 0;

@@ -107,6 +107,21 @@ Options:
   --record FILE      write everything the player does (and a script's steps) as a script,
                      with the options, stored keys and frame times that shaped the run;
                      --script FILE --headless replays it to the same trace
+  --check-invariants headless: after every frame check what must always hold (no dead
+                     screen, full-screen ads that end, no banner while driving, coins and
+                     unlock keys only as earned, no van moving without its driver and engine,
+                     one music and none while paused, no shadows or far view on 2 GB or
+                     less, no unexplained error line, the pilot can finish a level it is
+                     handed);
+                     the first broken one prints one line and the exit status is 1
+  --explore N        headless: N sessions from fresh data folders, each a careless,
+                     impatient player (presses anywhere, Escape, keys, driving, background,
+                     ads, network) mixed with the pilot, seeds --seed to --seed+N-1, every
+                     invariant checked; a violation prints one line and writes its session,
+                     cut down to the fewest steps that still break it, as a script that
+                     --script FILE replays (past three of one invariant, whole); exit
+                     status 1 if any
+  --explore-dir DIR  where --explore writes those scripts (default: the current folder)
   --report           at the end print frames, real and scaled seconds, speed over the wall
                      clock, frame time median/95th/99th percentile and peak memory
   --help             show this help
@@ -180,11 +195,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.report = true;
             continue;
         }
+        if (arg == "--check-invariants") {
+            o.checkInvariants = true;
+            continue;
+        }
         static const char* const kValued[] = {"--dt",       "--seconds",   "--frames",
                                               "--seed",     "--data-dir",  "--memory-mb",
                                               "--clock",    "--trace",     "--script",
                                               "--analytics-status", "--ads-config", "--ads", "--level",
-                                              "--window", "--screenshot", "--record"};
+                                              "--window", "--screenshot", "--record",
+                                              "--explore", "--explore-dir"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
         if (!known) return fail("vanride: unknown option " + vr::quoteText(arg) + " (see --help)");
@@ -257,6 +277,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--record") {
             if (value.empty()) return bad("a file name");
             o.recordPath = value;
+        } else if (arg == "--explore") {
+            auto n = parseInteger<std::uint64_t>(value);
+            if (!n || *n == 0) return bad("a number of sessions >= 1");
+            o.explore = *n;
+        } else if (arg == "--explore-dir") {
+            if (value.empty()) return bad("a folder");
+            o.exploreDir = value;
         } else if (arg == "--trace") {
             if (value.empty()) return bad("a file name or '-'");
             o.tracePath = value;

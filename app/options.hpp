@@ -42,6 +42,10 @@ struct Options {
     bool autoplayRewards = false;  // the pilot also claims the daily reward and spins the wheel
     bool report = false;           // print the run's figures at its end
     std::optional<std::string> recordPath;  // write what the player did as a script
+    /// --explore N: play N seeded sessions as a careless player, checking invariants.
+    std::optional<std::uint64_t> explore;
+    std::optional<std::string> exploreDir;  // where a violation's script goes (default: here)
+    bool checkInvariants = false;           // headless: stop at the first broken invariant
     // The window.
     bool fullscreen = false;
     int windowWidth = 1280, windowHeight = 720;

@@ -101,11 +101,13 @@ std::string list(const std::array<std::string_view, N>& names) {
 }
 
 /// Options a recording's header may carry: those that shape what happens in the run.
-constexpr std::array<std::string_view, 12> kHeaderOptions = {
+constexpr std::array<std::string_view, 13> kHeaderOptions = {
     "--seed", "--clock", "--memory-mb", "--offline", "--analytics-status", "--level", "--dt",
-    "--autoplay", "--autoplay-watch-intro", "--autoplay-rewards", "--ads", "--ads-test-panel"};
+    "--autoplay", "--autoplay-watch-intro", "--autoplay-rewards", "--ads", "--ads-test-panel",
+    "--check-invariants"};
 bool headerOptionTakesValue(std::string_view o) {
-    return o != "--offline" && !o.starts_with("--autoplay") && o != "--ads-test-panel";
+    return o != "--offline" && !o.starts_with("--autoplay") && o != "--ads-test-panel" &&
+           o != "--check-invariants";
 }
 
 std::string jsonText(std::string_view text) {

@@ -30,7 +30,8 @@
 // Header lines, no time:
 //   option --seed 7           a command-line option that shapes the run (--seed, --clock,
 //                             --memory-mb, --offline, --analytics-status, --level, --autoplay,
-//                             --autoplay-watch-intro, --autoplay-rewards, --dt); the command
+//                             --autoplay-watch-intro, --autoplay-rewards, --dt,
+//                             --check-invariants); the command
 //                             line's own options win over these
 //   ads-config {"fill":...}   the ad sandbox's behaviour, the --ads-config JSON on one line
 //   setting ["Coins","int",120]   a stored key at the start ("settings none": none stored); a
@@ -136,6 +137,11 @@ public:
 
     /// Runs the due steps; call before each frame.
     void beforeFrame();
+    /// Runs a step made up during the run (the explorer's player) now, as a due one runs.
+    void perform(const ScriptStep& step) {
+        if (ran_) ran_(step);
+        run(step);
+    }
     bool finished() const { return next_ >= script_.steps.size(); }
 
     /// The script carries frame times.

@@ -23,6 +23,16 @@ typedef struct _SDL_GameController SDL_GameController;
 
 namespace vr::desktop {
 
+/// What Escape presses when neither an ad nor a text field takes it.
+struct EscapeTarget {
+    Button* button = nullptr;
+    SceneObject* object = nullptr;
+};
+EscapeTarget escapeTarget(UiSystem& ui);
+/// The name a script presses the button on `object` by, when press() would find that very
+/// button; nullopt for none.
+std::optional<std::string> pressName(UiSystem& ui, const SceneObject& object);
+
 class InputRouter {
 public:
     InputRouter(Engine& engine, AdOverlay& ads, OnScreenControls& controls);
@@ -61,8 +71,6 @@ private:
     auto watchControls(F&& f);
     void recordKey(Key key, bool down);
     void recordPointer(PointerPhase phase, Vec2 p);
-    /// The name a script presses `button` by, when press() would find this very button.
-    std::optional<std::string> pressName(const SceneObject& object) const;
     std::optional<AdAction> adTarget(Vec2 p, Vec2 screen) const;
 
     Engine& engine_;
