@@ -156,7 +156,13 @@ vr::Sequence Van_manager::Wait_time() {
     auto music = at(musiclist, level(), "musiclist", engine().log());
     if (!music) co_return;
     audio(0)->setClip(music);
-    audio(0)->play();
+    playMusic();
+}
+
+void Van_manager::playMusic() {
+    // Under a pause the music waits for the resume, which plays it: it must not start unheard
+    // beneath the pause panel and run on there.
+    if (!engineAtPause_) audio(0)->play();
 }
 
 void Van_manager::Game_Pause() {
@@ -236,7 +242,7 @@ vr::Sequence Van_manager::Wait_1() {
     drivr_camra->setActive(true);
     controlpnl->setActive(true);
     co_await vr::waitSeconds(1.5);
-    audio(0)->play();
+    playMusic();
     audio(4)->pause();
     setActiveAt(Arrows, level(), true, "Arrows", engine().log());
 }

@@ -137,6 +137,8 @@ private:
     vr::Ref<vr::Body> vanBody() const;
     vr::Ref<vr::vehicle::VanController> vanController() const;
     vr::Ref<vr::AudioSource> audio(int index) const;
+    /// Plays Audio[0] unless the game is paused.
+    void playMusic();
 
     int Count = 0;  // position in the control-mode cycle, 0..2
     /// The engine-running flag the first pause found, until the resume puts it back.
