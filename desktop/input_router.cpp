@@ -268,42 +268,17 @@ void InputRouter::back() {
         if (recorder_) recorder_->submit();
         return;
     }
-    // Resume before pause (the pause button stays up under the pause panel), unless a panel
-    // opened over the pause panel (options) has a close button: that closes first. With
-    // neither, the topmost close button.
-    struct Target {
-        Button* button = nullptr;
-        SceneObject* object = nullptr;
-    } chosen, topClose, pause;
-    std::vector<UiElement> elements = ui.elementsInDrawOrder();
-    for (auto it = elements.rbegin(); it != elements.rend() && !chosen.button; ++it) {
-        // Escape presses only what a pointer could: a button under a loading or ad panel is
-        // out of reach, or a second Escape would pause again behind the pause's own ad.
-        const UiRect& r = it->screenRect;
-        if (clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) != it->object) continue;
-        for (Button* b : it->object->getComponents<Button>()) {
-            if (!b->isActiveAndEnabled() || !b->interactable()) continue;
-            const std::string_view op = b->operationName();
-            if (op == "Game_resume") {
-                chosen = topClose.button ? topClose : Target{b, it->object};
-                break;
-            }
-            if (op == "Game_Pause" && !pause.button)
-                pause = {b, it->object};
-            else if (op.starts_with("close_") && !topClose.button)
-                topClose = {b, it->object};
-        }
-    }
-    if (!chosen.button) chosen = pause.button ? pause : topClose;
-    if (!chosen.button) return;
+    // What "back" presses is the game's to say (UiSystem::setBackChooser).
+    Button* chosen = ui.backButton();
+    if (!chosen) return;
     if (recorder_) {
-        if (auto name = pressName(*chosen.object))
+        if (auto name = pressName(chosen->object()))
             recorder_->press(*name);
         else
-            engine_.log().error("recording: '" + chosen.object->name() +
+            engine_.log().error("recording: '" + chosen->object().name() +
                                 "' cannot be pressed by name; the recording misses it");
     }
-    chosen.button->click();
+    chosen->click();
 }
 
 void InputRouter::key(const SDL_Event& e, bool down) {

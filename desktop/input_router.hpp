@@ -2,8 +2,8 @@
 // controls and the UI (the UiSystem's pointer calls, so its polling is switched off); a drag
 // that starts on no UI element, or any drag with the right button, turns the orbit camera.
 // Keys set InputState (arrows or WASD, space to brake ...) unless a text field is taking typed
-// text; Escape closes a closable ad, else presses "Game_Pause", "Game_resume" or the topmost
-// "close_*" button, whichever is there first. Game controllers give axes and buttons; Start
+// text; Escape closes a closable ad, else ends a text field's edit, else presses the button the
+// game's "back" picks (UiSystem::backButton). Game controllers give axes and buttons; Start
 // acts as Escape. A recorder, when set, hears every change of engine input these make.
 #pragma once
 
