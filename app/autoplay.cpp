@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include "app/explorer_checks.hpp"
-#include "desktop/input_router.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
@@ -159,8 +158,8 @@ void AutoPilot::inMenu() {
         // Someone left a panel over the privacy note or the home panel: close it, as Escape
         // does (the profile goes on to its flags, which close).
         vr::UiSystem& ui = engine_.world<vr::UiSystem>();
-        const vr::desktop::EscapeTarget target = vr::desktop::escapeTarget(ui);
-        const auto name = target.object ? vr::desktop::pressName(ui, *target.object) : std::nullopt;
+        const vr::Button* back = ui.backButton();
+        const auto name = back ? ui.pressName(back->object()) : std::nullopt;
         if (!(name && press(*name))) press("Save_new");
         return;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/explorer_checks.hpp"
-#include "desktop/input_router.hpp"
 #include "engine/engine.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
@@ -327,9 +326,9 @@ void ExplorerPlayer::escape(vr::Engine& engine) {
         emit(make(V::Submit));
         return;
     }
-    const vr::desktop::EscapeTarget target = vr::desktop::escapeTarget(ui);
-    if (!target.object) return;
-    if (auto name = vr::desktop::pressName(ui, *target.object)) {
+    const vr::Button* back = ui.backButton();
+    if (!back) return;
+    if (auto name = ui.pressName(back->object())) {
         ScriptStep press = make(V::Press);
         press.target = *name;
         emit(press);

@@ -62,42 +62,6 @@ bool typesText(Key k) {
 
 }  // namespace
 
-EscapeTarget escapeTarget(UiSystem& ui) {
-    // Resume before pause (the pause button stays up under the pause panel), unless a panel
-    // opened over the pause panel (options) has a close button: that closes first. With
-    // neither, the topmost close button.
-    EscapeTarget chosen, topClose, pause;
-    std::vector<UiElement> elements = ui.elementsInDrawOrder();
-    for (auto it = elements.rbegin(); it != elements.rend() && !chosen.button; ++it) {
-        // Escape presses only what a pointer could: a button under a loading or ad panel is
-        // out of reach, or a second Escape would pause again behind the pause's own ad.
-        const UiRect& r = it->screenRect;
-        if (clickTarget(ui.hitTest({r.x + r.width / 2, r.y + r.height / 2})) != it->object) continue;
-        for (Button* b : it->object->getComponents<Button>()) {
-            if (!b->isActiveAndEnabled() || !b->interactable()) continue;
-            const std::string_view op = b->operationName();
-            if (op == "Game_resume") {
-                chosen = topClose.button ? topClose : EscapeTarget{b, it->object};
-                break;
-            }
-            if (op == "Game_Pause" && !pause.button)
-                pause = {b, it->object};
-            else if (op.starts_with("close_") && !topClose.button)
-                topClose = {b, it->object};
-        }
-    }
-    if (!chosen.button) chosen = pause.button ? pause : topClose;
-    return chosen;
-}
-
-std::optional<std::string> pressName(UiSystem& ui, const SceneObject& object) {
-    const Button* b = object.getComponent<Button>();
-    if (!b || !b->isActiveAndEnabled() || !b->interactable()) return std::nullopt;
-    if (ui.findButton(object.name()) == b) return object.name();
-    if (ui.findButton(b->operationName()) == b) return b->operationName();
-    return std::nullopt;
-}
-
 InputRouter::InputRouter(Engine& engine, AdOverlay& ads, OnScreenControls& controls)
     : engine_(engine), ads_(ads), controls_(controls) {
     engine_.world<UiSystem>().pollInput = false;
@@ -261,7 +225,7 @@ void InputRouter::pointerUp(Vec2 p, Vec2 screen) {
     // Taken before the release: the click may change the UI.
     std::optional<std::string> click;
     if (recorder_ && gestureIsClick_ && pressed && !ui.dragging() && clickTarget(ui.hitTest(p)) == pressed)
-        click = pressName(engine_.world<UiSystem>(), *pressed);
+        click = pressName(*pressed);
     ui.pointerUp(p);
     if (!recorder_) return;
     if (click)
@@ -304,16 +268,17 @@ void InputRouter::back() {
         if (recorder_) recorder_->submit();
         return;
     }
-    const EscapeTarget chosen = escapeTarget(ui);
-    if (!chosen.button) return;
+    // What "back" presses is the game's to say (UiSystem::setBackChooser).
+    Button* chosen = ui.backButton();
+    if (!chosen) return;
     if (recorder_) {
-        if (auto name = pressName(ui, *chosen.object))
+        if (auto name = pressName(chosen->object()))
             recorder_->press(*name);
         else
-            engine_.log().error("recording: '" + chosen.object->name() +
+            engine_.log().error("recording: '" + chosen->object().name() +
                                 "' cannot be pressed by name; the recording misses it");
     }
-    chosen.button->click();
+    chosen->click();
 }
 
 void InputRouter::key(const SDL_Event& e, bool down) {
@@ -355,6 +320,10 @@ void InputRouter::recordKey(Key key, bool down) {
 
 void InputRouter::recordPointer(PointerPhase phase, Vec2 p) {
     if (recorder_) recorder_->pointer(phase, p);
+}
+
+std::optional<std::string> InputRouter::pressName(const SceneObject& object) const {
+    return engine_.world<UiSystem>().pressName(object);
 }
 
 std::optional<AdAction> InputRouter::adTarget(Vec2 p, Vec2 screen) const {

@@ -2,8 +2,8 @@
 // controls and the UI (the UiSystem's pointer calls, so its polling is switched off); a drag
 // that starts on no UI element, or any drag with the right button, turns the orbit camera.
 // Keys set InputState (arrows or WASD, space to brake ...) unless a text field is taking typed
-// text; Escape closes a closable ad, else presses "Game_Pause", "Game_resume" or the topmost
-// "close_*" button, whichever is there first. Game controllers give axes and buttons; Start
+// text; Escape closes a closable ad, else ends a text field's edit, else presses the button the
+// game's "back" picks (UiSystem::backButton). Game controllers give axes and buttons; Start
 // acts as Escape. A recorder, when set, hears every change of engine input these make.
 #pragma once
 
@@ -22,16 +22,6 @@ union SDL_Event;
 typedef struct _SDL_GameController SDL_GameController;
 
 namespace vr::desktop {
-
-/// What Escape presses when neither an ad nor a text field takes it.
-struct EscapeTarget {
-    Button* button = nullptr;
-    SceneObject* object = nullptr;
-};
-EscapeTarget escapeTarget(UiSystem& ui);
-/// The name a script presses the button on `object` by, when press() would find that very
-/// button; nullopt for none.
-std::optional<std::string> pressName(UiSystem& ui, const SceneObject& object);
 
 class InputRouter {
 public:
@@ -71,6 +61,8 @@ private:
     auto watchControls(F&& f);
     void recordKey(Key key, bool down);
     void recordPointer(PointerPhase phase, Vec2 p);
+    /// The name a script presses `button` by, when press() would find this very button.
+    std::optional<std::string> pressName(const SceneObject& object) const;
     std::optional<AdAction> adTarget(Vec2 p, Vec2 screen) const;
 
     Engine& engine_;

@@ -431,4 +431,27 @@ PressResult UiSystem::press(std::string_view name) {
     return PressResult::NotFound;
 }
 
+std::optional<std::string> UiSystem::pressName(const SceneObject& object) const {
+    const Button* b = object.getComponent<Button>();
+    if (!b || !b->isActiveAndEnabled() || !b->interactable()) return std::nullopt;
+    if (findButton(object.name()) == b) return object.name();
+    if (findButton(b->operationName()) == b) return b->operationName();
+    return std::nullopt;
+}
+
+Button* UiSystem::backButton() const {
+    if (!backChooser_) return nullptr;
+    // Only what a pointer could press: a button under a loading or ad panel is out of reach,
+    // or a second Escape would pause again behind the pause's own ad.
+    std::vector<Button*> reachable;
+    auto elements = elementsInDrawOrder();
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        const UiRect& r = it->screenRect;
+        if (nearest(hitTest({r.x + r.width / 2, r.y + r.height / 2}), handlesClick) != it->object) continue;
+        for (Button* b : it->object->getComponents<Button>())
+            if (b->isActiveAndEnabled() && b->interactable()) reachable.push_back(b);
+    }
+    return backChooser_(reachable);
+}
+
 }  // namespace vr

@@ -12,7 +12,11 @@
 // element under it that catches it, and bubbles up the hierarchy to the nearest handler.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -147,6 +151,18 @@ public:
     /// why: no such button at all, none active and enabled, or none interactable.
     PressResult press(std::string_view name);
 
+    // "Back": Escape, or a gamepad's Start -----------------------------------------------------
+    /// Picks what "back" presses from the buttons a pointer could press now (active, enabled,
+    /// interactable, and the topmost element at their middle), topmost first; nullptr for none.
+    /// The game sets it; the engine knows no panel.
+    using BackChooser = std::function<Button*(std::span<Button* const> reachable)>;
+    void setBackChooser(BackChooser chooser) { backChooser_ = std::move(chooser); }
+    /// What "back" presses now; nullptr when the chooser picks nothing or none is set.
+    Button* backButton() const;
+    /// The name a script presses the button on `object` by, when findButton would find that
+    /// very button; nullopt for none.
+    std::optional<std::string> pressName(const SceneObject& object) const;
+
     void lateFrame() override;
     void sceneUnloading() override;
 
@@ -184,6 +200,8 @@ private:
     bool polledDown_ = false;
     Vec2 polledPointer_{};
     bool pollPosted_ = false;
+
+    BackChooser backChooser_;
 };
 
 }  // namespace vr

@@ -1,6 +1,7 @@
 #include "scenes/scenes.hpp"
 
 #include "engine/engine.hpp"
+#include "scenes/back.hpp"
 
 namespace scenes {
 
@@ -9,6 +10,7 @@ void registerAll(vr::Engine& engine) {
     engine.registerScene(kSplashScene, "Splash", buildSplash);
     engine.registerScene(kMenuScene, "Van_menu", buildMenu);
     engine.registerScene(kGameplayScene, "Van-gameplay", buildGameplay);
+    registerBack(engine);
 }
 
 }  // namespace scenes

@@ -12,7 +12,7 @@ inline constexpr int kSplashScene = 1;
 inline constexpr int kMenuScene = 2;
 inline constexpr int kGameplayScene = 3;
 
-/// Registers every scene of the game with the engine.
+/// Registers every scene of the game, and its "back" (scenes/back.hpp), with the engine.
 void registerAll(vr::Engine& engine);
 
 // The builders, one file each.

@@ -39,6 +39,7 @@
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/driving_camera.hpp"
 #include "platform/vehicle/van_controller.hpp"
+#include "scenes/back.hpp"
 #include "tests/engine/engine_fixture.hpp"
 
 namespace vr::testing {
@@ -110,6 +111,7 @@ protected:
     }
 
     void SetUp() override {
+        scenes::registerBack(engine);  // Escape as the game has it
         LogCapture capture(log);
         DesktopOptions o;
         o.width = kWidth;

@@ -115,6 +115,31 @@ TEST_F(GameplaySceneTest, LoadingAndFullScreenPanelsCoverEveryControlBelowThem) 
     EXPECT_TRUE(named("pausepnl").activeSelf());
 }
 
+TEST_F(GameplaySceneTest, BackPausesResumesAndClosesWhatOpensOverThePausePanel) {
+    // What Escape presses in a level, headless: the game's own chooser over the built panels.
+    load(0);
+    vm->Skip();
+    step(frames(1));
+    auto back = [&]() -> std::string {
+        vr::Button* b = ui().backButton();
+        return b ? b->operationName() : "nothing";
+    };
+    EXPECT_EQ(back(), "Game_Pause");
+    ASSERT_EQ(ui().press("Game_Pause"), vr::PressResult::Clicked);
+    step();
+    ASSERT_TRUE(named("loadingpnl").activeSelf());
+    EXPECT_EQ(back(), "nothing") << "the pause's loading panel covers every button";
+    step(frames(4));
+    EXPECT_EQ(back(), "Game_resume");
+    ASSERT_EQ(ui().press("open_optionspnl"), vr::PressResult::Clicked);
+    EXPECT_EQ(back(), "close_optionspnl");
+    ui().backButton()->click();
+    EXPECT_EQ(back(), "Game_resume");
+    ui().backButton()->click();
+    step();
+    EXPECT_FALSE(named("pausepnl").activeSelf());
+}
+
 TEST_F(GameplaySceneTest, TheMenusLoadingPanelCoversEveryControl) {
     settings.setInt("Getinfo", 1);  // past the first-run privacy panel
     engine.loadScene(scenes::kMenuScene);

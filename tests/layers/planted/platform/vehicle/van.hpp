@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/clock.hpp"
+#include "platform/ads_sdk/banner.hpp"
