@@ -188,7 +188,20 @@ bool EventTrigger::handlesDrag() const {
 }
 
 void EventTrigger::invoke(EventKind kind, const PointerEventData& event) {
-    if (!isActiveAndEnabled() || !handles(kind)) return;
+    if (!isActiveAndEnabled()) return;
+    if (kind == EventKind::PointerDown) held_ = true;
+    if (kind == EventKind::PointerUp) held_ = false;
+    run(kind, event);
+}
+
+void EventTrigger::onDisable() {
+    if (!held_) return;
+    held_ = false;
+    run(EventKind::PointerUp, {});
+}
+
+void EventTrigger::run(EventKind kind, const PointerEventData& event) {
+    if (!handles(kind)) return;
     std::vector<Callback> calls;  // callbacks may add or clear entries
     for (auto& e : entries_)
         if (e.kind == kind) calls.insert(calls.end(), e.callbacks.begin(), e.callbacks.end());

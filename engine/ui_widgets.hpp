@@ -206,9 +206,16 @@ public:
     void remove();
     bool removing() const { return removing_; }
 
+    /// A press that is held when the trigger goes (its panel hides, it is disabled) lets go:
+    /// the pointer-up entries run then, so nothing a hold started stays on for good.
+    void onDisable() override;
+
 private:
+    void run(EventKind kind, const PointerEventData& event);
+
     std::vector<Entry> entries_;
     bool removing_ = false;
+    bool held_ = false;  // a pointer-down reached it and no pointer-up yet
 };
 
 /// A horizontal value control. A drag across its element sets the value from the pointer's x

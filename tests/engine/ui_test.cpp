@@ -419,6 +419,30 @@ TEST_F(UiTest, EventTriggerEntriesAddClearAndRemove) {
     EXPECT_EQ(panel.getComponents<EventTrigger>().size(), 1u);
 }
 
+TEST_F(UiTest, AHeldTriggerLetsGoWhenItsPanelHidesAndOnlyOnce) {
+    // A walk arrow held while its panel hides: its key must not stay down for good.
+    SceneObject& pad = box("char_control", {0, 0, 400, 300});
+    SceneObject& arrow = engine.createObject("walk_back", &pad);
+    arrow.addComponent<RectTransform>().stretch();
+    arrow.addComponent<Image>();
+    Lines calls;
+    EventTrigger& trigger = EventTrigger::on(arrow);
+    trigger.addEntry(EventKind::PointerDown, [&] { calls.push_back("down"); });
+    trigger.addEntry(EventKind::PointerUp, [&] { calls.push_back("up"); });
+    ui().pointerDown({10, 10});
+    pad.setActive(false);
+    EXPECT_EQ(calls, (Lines{"down", "up"}));
+    ui().pointerUp({10, 10});
+    EXPECT_EQ(calls, (Lines{"down", "up"})) << "the pointer's own release finds nothing held";
+
+    // Hidden while not held, it stays quiet.
+    pad.setActive(true);
+    calls.clear();
+    tap({10, 10});
+    pad.setActive(false);
+    EXPECT_EQ(calls, (Lines{"down", "up"}));
+}
+
 TEST_F(UiTest, DragGoesToTheHandlerUnderThePressWithDeltas) {
     Lines events;
     SceneObject& area = engine.createObject("orbit", root);
