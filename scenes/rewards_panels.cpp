@@ -148,9 +148,10 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
               vr::makeCoinIcon());
         label(e, money.object(), indexed("Money_amount", i), {0, 130, kTileW, 50}, "+" + amount,
               34);
-        // Collecting also takes the claim buttons away, so a claimed day cannot pay twice.
+        // Paid already: OK closes the display and takes the claim buttons away, so a claimed
+        // day cannot pay twice.
         auto& collect =
-            button(e, money.object(), indexed("Exit_reward", i), {15, 226, 130, 56}, "Collect",
+            button(e, money.object(), indexed("Exit_reward", i), {15, 226, 130, 56}, "OK",
                    "Exit_reward", call(reward, &game::DailyReward::Exit_reward));
         also(collect, "Exit_rewardpnl", &reward, &game::DailyReward::Exit_rewardpnl);
         money.object().setActive(false);
