@@ -1,7 +1,14 @@
 // Full-screen slots: interstitial, rewarded and rewarded interstitial. A slot holds at most one
 // loaded ad; a load first throws away what the slot holds, and a slot reloads itself when its ad
-// closes or fails to open. The families share one design but differ in their status lines and
-// in when the reload happens around FullScreenAd_Closed.
+// closes or fails to open. The families share one implementation (FullScreenSlots) over a
+// descriptor each, which names every way a family differs: its fields, its status lines, what
+// a load error's line carries, where the reload falls around FullScreenAd_Closed and what a show
+// of a missing slot does.
+//
+//   Descriptors       the three families
+//   FullScreenSlots   preparation, load, load callback, close, show, destroy
+//   Named operations  each family's operations, one line each
+//   Slot questions    what the facade and its countdowns ask about a slot
 #include <algorithm>
 
 #include "engine/engine.hpp"
@@ -17,9 +24,160 @@ constexpr std::string_view kBusy = "AnyFullScreenAdShowing == true";
 constexpr std::string_view kNoReload = "it reloads when it closes";
 constexpr std::string_view kNoDestroy = "it is not destroyed";
 
-/// Slots of a family: the ad and identifier arrays exist only once the start-up has made them.
-bool inRange(int index, std::size_t units, std::size_t ids, std::size_t ads) {
-    return index >= 0 && static_cast<std::size_t>(index) < std::min({units, ids, ads});
+/// Where the slot's reload falls when its ad closes or fails to open.
+enum class Reload { BeforeClosedIsRaised, AfterClosedIsRaised };
+/// What a load error's status line carries.
+enum class LoadErrorText { Full, MessageOnly };
+
+/// One full-screen family. In its texts '#' stands for the slot index in decimal; an empty text
+/// writes no line.
+template <class AdType, class Unit>
+struct FamilyDescriptor {
+    using Ad = AdType;
+
+    // The manager's fields that make up the family's slots.
+    std::vector<Unit> AdmobManager::*units;
+    std::vector<std::string> AdmobManager::*ids;
+    std::vector<std::shared_ptr<Ad>> AdmobManager::*ads;
+    bool AdmobManager::*showing;
+    /// The ad-object array, as lines about its slots name it.
+    std::string_view adsName;
+    std::string_view testId;
+
+    /// A slot in the "... is on screen, so ..." refusals.
+    std::string_view slotName;
+    std::string_view loadNoUnits;
+    std::string_view loadOutOfBound;
+    /// Followed by the error, as loadErrorText says.
+    std::string_view loadFailed;
+    LoadErrorText loadErrorText;
+    std::string_view loadedNeither;
+    /// The paid event's analytics parameter value, followed by the slot's identifier.
+    std::string_view paidValue;
+    std::string_view opened;
+    std::string_view closed;
+    /// Followed by the error's full text.
+    std::string_view failedToOpen;
+    Reload reload;
+
+    /// Show and destroy without units.
+    std::string_view noUnits;
+    /// A show of an index outside the slots calls _failed, then asks for a load when this is
+    /// set (the load refuses the index in its own way), then writes showOutOfBound.
+    bool outOfBoundShowLoads;
+    std::string_view showOutOfBound;
+    /// After _failed and the reload of a slot that is not ready.
+    std::string_view notReady;
+    /// A shown ad's "Ad Action = Show" analytics parameter value, followed by the slot's
+    /// identifier; empty: no event.
+    std::string_view shownValue;
+};
+
+constexpr FamilyDescriptor<vr::ads::InterstitialAd, AdmobManager::_InterstitialAd> kInterstitial{
+    .units = &AdmobManager::_InterstitialAdUnit,
+    .ids = &AdmobManager::InterstitialAdId,
+    .ads = &AdmobManager::_interstitialAd,
+    .showing = &AdmobManager::isShowingInterstitial,
+    .adsName = "_interstitialAd",
+    .testId = "ca-app-pub-3940256099942544/1033173712",
+    .slotName = "Interstitial ad #",
+    .loadNoUnits = "",
+    .loadOutOfBound = "_interstitialAd # is Out of bound",
+    .loadFailed = "Interstitial ad # failed to load an ad with error : ",
+    .loadErrorText = LoadErrorText::Full,
+    .loadedNeither =
+        "Unexpected error: Interstitial ad  # load event fired with null ad and null error.",
+    .paidValue = ", Formate = AppOpen, _AppOpenAdUnit Id = ",
+    .opened = "",
+    .closed = "Interstitial ad # full screen content closed. ",
+    .failedToOpen = "Interstitial ad # failed to open full screen content with error : ",
+    .reload = Reload::BeforeClosedIsRaised,
+    .noUnits = "_InterstitialAdUnit is Null",
+    .outOfBoundShowLoads = false,
+    .showOutOfBound = "Interstitial Ad # is Out of bound",
+    .notReady = "Interstitial ad # is not ready yet.",
+    .shownValue = "",
+};
+
+constexpr FamilyDescriptor<vr::ads::RewardedAd, AdmobManager::_RewardedAd> kRewarded{
+    .units = &AdmobManager::_RewardedAdUnit,
+    .ids = &AdmobManager::RewardedAdId,
+    .ads = &AdmobManager::_rewardedAd,
+    .showing = &AdmobManager::isShowingRewarded,
+    .adsName = "_rewardedAd",
+    .testId = "ca-app-pub-3940256099942544/5224354917",
+    .slotName = "Rewarded ad #",
+    .loadNoUnits = "_RewardedAdUnit is Null",
+    .loadOutOfBound = "Rewarded Ad # is Out of bound",
+    .loadFailed = "Rewarded ad failed to load an ad with error : ",
+    .loadErrorText = LoadErrorText::Full,
+    .loadedNeither = "Unexpected error: Rewarded load event fired with null ad and null error.",
+    .paidValue = ", Formate = Rewarded video, Rewarded Ad Id = ",
+    .opened = "Rewarded ad full screen content opened.",
+    .closed = "Rewarded ad full screen content closed.",
+    .failedToOpen = "Rewarded ad failed to open full screen content with error : ",
+    .reload = Reload::AfterClosedIsRaised,
+    .noUnits = "_RewardedAdUnit is Null",
+    .outOfBoundShowLoads = false,
+    .showOutOfBound = "",
+    .notReady = "",
+    .shownValue = "",
+};
+
+constexpr FamilyDescriptor<vr::ads::RewardedInterstitialAd, AdmobManager::_RewardedInterstitalAd>
+    kRewardedInterstitial{
+        .units = &AdmobManager::_RewardedInterstitalAdUnit,
+        .ids = &AdmobManager::RewardedInterstitialAdId,
+        .ads = &AdmobManager::_rewardedInterstitialAd,
+        .showing = &AdmobManager::isShowingRewardedInterstitial,
+        .adsName = "_rewardedInterstitialAd",
+        .testId = "ca-app-pub-3940256099942544/5354046379",
+        .slotName = "Rewarded interstitial ad #",
+        .loadNoUnits = "_RewardedInterstitalAdUnit is Null",
+        .loadOutOfBound = "",
+        .loadFailed = "RewardedInterstital ad failed to load with error: ",
+        .loadErrorText = LoadErrorText::MessageOnly,
+        .loadedNeither = "RewardedInterstital ad failed to load.",
+        .paidValue = ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = ",
+        .opened = "Rewarded interstitial ad full screen content opened.",
+        .closed = "Rewarded interstitial ad full screen content closed.",
+        .failedToOpen =
+            "Rewarded interstitial ad failed to open full screen content with error : ",
+        .reload = Reload::AfterClosedIsRaised,
+        .noUnits = "_RewardedInterstitalAdUnit is Null",
+        .outOfBoundShowLoads = true,
+        .showOutOfBound = "Rewarded_Interstitalad is not ready yet, failed.",
+        .notReady = "",
+        .shownValue = ", RewardedInterstitial Ad Id = ",
+    };
+
+/// Runs f on the descriptor of family.
+template <class F>
+decltype(auto) withDescriptor(FullScreenFamily family, F&& f) {
+    switch (family) {
+        case FullScreenFamily::Rewarded:
+            return f(kRewarded);
+        case FullScreenFamily::RewardedInterstitial:
+            return f(kRewardedInterstitial);
+        case FullScreenFamily::Interstitial:
+            break;
+    }
+    return f(kInterstitial);
+}
+
+std::string withIndex(std::string_view text, int index) {
+    std::string line(text);
+    if (const auto at = line.find('#'); at != std::string::npos)
+        line.replace(at, 1, std::to_string(index));
+    return line;
+}
+
+bool isIndexOf(int index, std::size_t size) {
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+std::string idOf(const std::vector<std::string>& ids, int index) {
+    return isIndexOf(index, ids.size()) ? ids[static_cast<std::size_t>(index)] : std::string();
 }
 
 template <class Ad>
@@ -33,427 +191,238 @@ void emptySlot(std::shared_ptr<Ad>& ad) {
     ad.reset();
 }
 
-std::string idOf(const std::vector<std::string>& ids, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < ids.size()
-               ? ids[static_cast<std::size_t>(index)]
-               : std::string();
-}
-
 }  // namespace
 
-// Preparation -----------------------------------------------------------------------------------
+// FullScreenSlots -------------------------------------------------------------------------------
+
+template <class Family>
+class AdmobManager::FullScreenSlots {
+public:
+    using Ad = typename Family::Ad;
+
+    /// family must outlive every ad this loads: the descriptors are constants.
+    FullScreenSlots(AdmobManager& manager, const Family& family) : m_(manager), f_(family) {}
+
+    void prepare() {
+        ids().assign(units().size(), std::string());
+        for (std::size_t i = 0; i < ids().size(); ++i)
+            ids()[i] = m_._TestMode ? std::string(f_.testId) : trimmedAdUnitId(units()[i].ANDROID);
+        ads().assign(ids().size(), nullptr);
+    }
+
+    void load(int index) {
+        if (m_.lowRam) {
+            status(kLowRam);
+            return;
+        }
+        if (units().empty()) {
+            status(f_.loadNoUnits);
+            return;
+        }
+        if (!inRange(index)) {
+            status(f_.loadOutOfBound, index);
+            return;
+        }
+        const auto slot = static_cast<std::size_t>(index);
+        if (m_.refusedOnScreen(ads()[slot].get(), withIndex(f_.slotName, index), kNoReload))
+            return;
+        emptySlot(ads()[slot]);
+        Ad::load(m_.engine(), ids()[slot], m_.CreateAdRequest(),
+                 m_.alive([family = &f_, index](AdmobManager& m, std::shared_ptr<Ad> ad,
+                                                const std::optional<vr::ads::AdError>& error) {
+                     FullScreenSlots(m, *family).loaded(index, std::move(ad), error);
+                 }),
+                 std::to_string(index));
+    }
+
+    void show(int index, Callback reward, Callback failed) {
+        if (m_.lowRam) {
+            status(kLowRam);
+            return;
+        }
+        if (units().empty()) {
+            status(f_.noUnits);
+            return;
+        }
+        if (m_.AnyFullScreenAdShowing()) {
+            status(kBusy);
+            return;
+        }
+        if (!inRange(index)) {
+            if (failed) failed();
+            if (f_.outOfBoundShowLoads) load(index);
+            status(f_.showOutOfBound, index);
+            return;
+        }
+        const auto slot = static_cast<std::size_t>(index);
+        const auto ad = ads()[slot];
+        if (ready(ad)) {
+            const std::string id = f_.shownValue.empty() ? std::string() : ids()[slot];
+            present(*ad, std::move(reward));
+            m_.onScreenAd_ = ad;
+            m_.*f_.showing = true;
+            m_.raise(m_.FullScreenAd_Shown);
+            if (!f_.shownValue.empty())
+                if (auto* analytics = FirebaseAnalyticsHandler::Instance.get())
+                    analytics->LogFirebaseEvent("Ad Action = Show", ", Ad Type = Banner ",
+                                                std::string(f_.shownValue) + id);
+            return;
+        }
+        if (failed) failed();
+        load(index);
+        status(f_.notReady, index);
+    }
+
+    void destroy(int index) {
+        if (m_.lowRam) {
+            status(kLowRam);
+            return;
+        }
+        if (units().empty()) {
+            status(f_.noUnits);
+            return;
+        }
+        if (!inRange(index)) return;
+        auto& held = ads()[static_cast<std::size_t>(index)];
+        if (!m_.refusedOnScreen(held.get(), withIndex(f_.slotName, index), kNoDestroy))
+            emptySlot(held);
+    }
+
+private:
+    std::vector<std::string>& ids() { return m_.*f_.ids; }
+    std::vector<std::shared_ptr<Ad>>& ads() { return m_.*f_.ads; }
+    auto& units() { return m_.*f_.units; }
+    /// The ad and identifier arrays exist only once the start-up has made them.
+    bool inRange(int index) {
+        return isIndexOf(index, std::min({units().size(), ids().size(), ads().size()}));
+    }
+    void status(std::string_view text, int index = 0, std::string_view tail = {}) {
+        if (!text.empty()) m_.PrintStatus(withIndex(text, index) + std::string(tail), false);
+    }
+
+    static void present(Ad& ad, Callback reward) {
+        if constexpr (requires(Ad& a) { a.show(vr::ads::FullScreenAd::RewardHandler()); })
+            ad.show([reward = std::move(reward)](const vr::ads::Reward&) {
+                if (reward) reward();
+            });
+        else
+            ad.show();
+    }
+
+    void loaded(int index, std::shared_ptr<Ad> ad, const std::optional<vr::ads::AdError>& error) {
+        if (error) {
+            status(f_.loadFailed, index,
+                   f_.loadErrorText == LoadErrorText::Full ? error->text() : error->message);
+            return;
+        }
+        if (!ad) {
+            status(f_.loadedNeither, index);
+            return;
+        }
+        if (!inRange(index)) return;  // the slots were made again while it loaded
+        ads()[static_cast<std::size_t>(index)] = ad;
+        const Family* family = &f_;
+        ad->onPaid = m_.alive(
+            [family, index](AdmobManager& m, const std::optional<vr::ads::AdValue>& value) {
+                m.logPaid(value, std::string(family->paidValue) + idOf(m.*family->ids, index));
+            });
+        ad->onOpened = m_.alive([family](AdmobManager& m) {
+            m.*family->showing = true;
+            FullScreenSlots(m, *family).status(family->opened);
+        });
+        const vr::ads::FullScreenAd* raw = ad.get();
+        ad->onClosed = m_.alive([family, index, raw](AdmobManager& m) {
+            FullScreenSlots(m, *family).ended(index, raw, withIndex(family->closed, index));
+        });
+        ad->onFailedToOpen =
+            m_.alive([family, index, raw](AdmobManager& m, const vr::ads::AdError& e) {
+                FullScreenSlots(m, *family)
+                    .ended(index, raw, withIndex(family->failedToOpen, index) + e.text());
+            });
+    }
+
+    /// The ad closed or failed to open: the slot reloads and the facade hears of it, in the
+    /// family's order.
+    void ended(int index, const vr::ads::FullScreenAd* ad, const std::string& line) {
+        m_.endOnScreen(ad);
+        if (f_.reload == Reload::BeforeClosedIsRaised) load(index);
+        m_.*f_.showing = false;
+        m_.raise(m_.FullScreenAd_Closed);
+        if (f_.reload == Reload::AfterClosedIsRaised) load(index);
+        m_.PrintStatus(line, false);
+    }
+
+    AdmobManager& m_;
+    const Family& f_;
+};
+
+// Named operations ------------------------------------------------------------------------------
 
 void AdmobManager::Start_Interstitial() {
-    InterstitialAdId.assign(_InterstitialAdUnit.size(), std::string());
-    if (_TestMode)
-        InitializeTestInterstitialAdIds();
-    else
-        InitializeRealInterstitialAdIds();
-    _interstitialAd.assign(InterstitialAdId.size(), nullptr);
+    FullScreenSlots(*this, kInterstitial).prepare();
 }
-
-void AdmobManager::InitializeTestInterstitialAdIds() {
-    for (auto& id : InterstitialAdId) id = "ca-app-pub-3940256099942544/1033173712";
+void AdmobManager::RequestAndLoadInterstitialAd(int index) {
+    FullScreenSlots(*this, kInterstitial).load(index);
 }
-
-void AdmobManager::InitializeRealInterstitialAdIds() {
-    for (std::size_t i = 0; i < InterstitialAdId.size(); ++i)
-        InterstitialAdId[i] = trimmedAdUnitId(_InterstitialAdUnit[i].ANDROID);
+void AdmobManager::ShowInterstitialAd(int index) {
+    FullScreenSlots(*this, kInterstitial).show(index, {}, {});
+}
+void AdmobManager::DestroyInterstitialAd(int index) {
+    FullScreenSlots(*this, kInterstitial).destroy(index);
 }
 
 void AdmobManager::Start_Rewarded() {
-    RewardedAdId.assign(_RewardedAdUnit.size(), std::string());
-    if (_TestMode)
-        InitializeTestRewardedAdIds();
-    else
-        InitializeRealRewardedAdIds();
-    _rewardedAd.assign(RewardedAdId.size(), nullptr);
+    FullScreenSlots(*this, kRewarded).prepare();
 }
-
-void AdmobManager::InitializeTestRewardedAdIds() {
-    for (auto& id : RewardedAdId) id = "ca-app-pub-3940256099942544/5224354917";
+void AdmobManager::RequestAndLoadRewardedAd(int index) {
+    FullScreenSlots(*this, kRewarded).load(index);
 }
-
-void AdmobManager::InitializeRealRewardedAdIds() {
-    for (std::size_t i = 0; i < RewardedAdId.size(); ++i)
-        RewardedAdId[i] = trimmedAdUnitId(_RewardedAdUnit[i].ANDROID);
+void AdmobManager::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
+    FullScreenSlots(*this, kRewarded).show(index, std::move(_reward), std::move(_failed));
+}
+void AdmobManager::DestroyRewardedlAd(int index) {
+    FullScreenSlots(*this, kRewarded).destroy(index);
 }
 
 void AdmobManager::Start_RewardedInterstitial() {
-    RewardedInterstitialAdId.assign(_RewardedInterstitalAdUnit.size(), std::string());
-    if (_TestMode)
-        InitializeTestRewardedInterstitialAdIds();
-    else
-        InitializeRealRewardedInterstitialAdIds();
-    _rewardedInterstitialAd.assign(RewardedInterstitialAdId.size(), nullptr);
+    FullScreenSlots(*this, kRewardedInterstitial).prepare();
 }
-
-void AdmobManager::InitializeTestRewardedInterstitialAdIds() {
-    for (auto& id : RewardedInterstitialAdId) id = "ca-app-pub-3940256099942544/5354046379";
-}
-
-void AdmobManager::InitializeRealRewardedInterstitialAdIds() {
-    for (std::size_t i = 0; i < RewardedInterstitialAdId.size(); ++i)
-        RewardedInterstitialAdId[i] = trimmedAdUnitId(_RewardedInterstitalAdUnit[i].ANDROID);
-}
-
-// Interstitial ----------------------------------------------------------------------------------
-
-void AdmobManager::RequestAndLoadInterstitialAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_InterstitialAdUnit.empty()) return;
-    if (!inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(),
-                 _interstitialAd.size())) {
-        PrintStatus("_interstitialAd " + std::to_string(index) + " is Out of bound", false);
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(index);
-    if (refusedOnScreen(_interstitialAd[slot].get(), "Interstitial ad " + std::to_string(index),
-                        kNoReload))
-        return;
-    emptySlot(_interstitialAd[slot]);
-    vr::ads::InterstitialAd::load(
-        engine(), InterstitialAdId[slot], CreateAdRequest(),
-        alive([index](AdmobManager& m, std::shared_ptr<vr::ads::InterstitialAd> ad,
-                      const std::optional<vr::ads::AdError>& error) {
-            m.OnInterstitialLoaded(index, std::move(ad), error);
-        }),
-        std::to_string(index));
-}
-
-void AdmobManager::OnInterstitialLoaded(int index, std::shared_ptr<vr::ads::InterstitialAd> ad,
-                                        const std::optional<vr::ads::AdError>& error) {
-    const std::string i = std::to_string(index);
-    if (error) {
-        PrintStatus("Interstitial ad " + i + " failed to load an ad with error : " + error->text(),
-                    false);
-        return;
-    }
-    if (!ad) {
-        PrintStatus("Unexpected error: Interstitial ad  " + i +
-                        " load event fired with null ad and null error.",
-                    false);
-        return;
-    }
-    if (!inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(),
-                 _interstitialAd.size()))
-        return;  // the slots were made again while it loaded
-    _interstitialAd[static_cast<std::size_t>(index)] = ad;
-    ad->onPaid = alive([index](AdmobManager& m, const std::optional<vr::ads::AdValue>& value) {
-        m.logPaid(value,
-                  ", Formate = AppOpen, _AppOpenAdUnit Id = " + idOf(m.InterstitialAdId, index));
-    });
-    ad->onOpened = alive([](AdmobManager& m) { m.isShowingInterstitial = true; });
-    const vr::ads::FullScreenAd* raw = ad.get();
-    // The slot is loading again before the facade hears of the close.
-    ad->onClosed = alive([index, raw](AdmobManager& m) {
-        m.endOnScreen(raw);
-        m.RequestAndLoadInterstitialAd(index);
-        m.isShowingInterstitial = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.PrintStatus("Interstitial ad " + std::to_string(index) + " full screen content closed. ",
-                      false);
-    });
-    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
-        m.endOnScreen(raw);
-        m.RequestAndLoadInterstitialAd(index);
-        m.isShowingInterstitial = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.PrintStatus("Interstitial ad " + std::to_string(index) +
-                          " failed to open full screen content with error : " + e.text(),
-                      false);
-    });
-}
-
-void AdmobManager::ShowInterstitialAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_InterstitialAdUnit.empty()) {
-        PrintStatus("_InterstitialAdUnit is Null", false);
-        return;
-    }
-    if (AnyFullScreenAdShowing()) {
-        PrintStatus(kBusy, false);
-        return;
-    }
-    if (!inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(),
-                 _interstitialAd.size())) {
-        PrintStatus("Interstitial Ad " + std::to_string(index) + " is Out of bound", false);
-        return;
-    }
-    const auto ad = _interstitialAd[static_cast<std::size_t>(index)];
-    if (ready(ad)) {
-        ad->show();
-        onScreenAd_ = ad;
-        isShowingInterstitial = true;
-        raise(FullScreenAd_Shown);
-        return;
-    }
-    RequestAndLoadInterstitialAd(index);
-    PrintStatus("Interstitial ad " + std::to_string(index) + " is not ready yet.", false);
-}
-
-void AdmobManager::DestroyInterstitialAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_InterstitialAdUnit.empty()) {
-        PrintStatus("_InterstitialAdUnit is Null", false);
-        return;
-    }
-    if (!inRange(index, _InterstitialAdUnit.size(), InterstitialAdId.size(),
-                 _interstitialAd.size()))
-        return;
-    auto& held = _interstitialAd[static_cast<std::size_t>(index)];
-    if (!refusedOnScreen(held.get(), "Interstitial ad " + std::to_string(index), kNoDestroy))
-        emptySlot(held);
-}
-
-// Rewarded --------------------------------------------------------------------------------------
-
-void AdmobManager::RequestAndLoadRewardedAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedAdUnit.empty()) {
-        PrintStatus("_RewardedAdUnit is Null", false);
-        return;
-    }
-    if (!inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size())) {
-        PrintStatus("Rewarded Ad " + std::to_string(index) + " is Out of bound", false);
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(index);
-    if (refusedOnScreen(_rewardedAd[slot].get(), "Rewarded ad " + std::to_string(index), kNoReload))
-        return;
-    emptySlot(_rewardedAd[slot]);
-    vr::ads::RewardedAd::load(
-        engine(), RewardedAdId[slot], CreateAdRequest(),
-        alive([index](AdmobManager& m, std::shared_ptr<vr::ads::RewardedAd> ad,
-                      const std::optional<vr::ads::AdError>& error) {
-            m.OnRewardedLoaded(index, std::move(ad), error);
-        }),
-        std::to_string(index));
-}
-
-void AdmobManager::OnRewardedLoaded(int index, std::shared_ptr<vr::ads::RewardedAd> ad,
-                                    const std::optional<vr::ads::AdError>& error) {
-    if (error) {
-        PrintStatus("Rewarded ad failed to load an ad with error : " + error->text(), false);
-        return;
-    }
-    if (!ad) {
-        PrintStatus("Unexpected error: Rewarded load event fired with null ad and null error.",
-                    false);
-        return;
-    }
-    if (!inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size())) return;
-    _rewardedAd[static_cast<std::size_t>(index)] = ad;
-    ad->onPaid = alive([index](AdmobManager& m, const std::optional<vr::ads::AdValue>& value) {
-        m.logPaid(value,
-                  ", Formate = Rewarded video, Rewarded Ad Id = " + idOf(m.RewardedAdId, index));
-    });
-    ad->onOpened = alive([](AdmobManager& m) {
-        m.isShowingRewarded = true;
-        m.PrintStatus("Rewarded ad full screen content opened.", false);
-    });
-    const vr::ads::FullScreenAd* raw = ad.get();
-    // The facade hears of the close first; the reload follows.
-    ad->onClosed = alive([index, raw](AdmobManager& m) {
-        m.endOnScreen(raw);
-        m.isShowingRewarded = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.RequestAndLoadRewardedAd(index);
-        m.PrintStatus("Rewarded ad full screen content closed.", false);
-    });
-    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
-        m.endOnScreen(raw);
-        m.isShowingRewarded = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.RequestAndLoadRewardedAd(index);
-        m.PrintStatus("Rewarded ad failed to open full screen content with error : " + e.text(),
-                      false);
-    });
-}
-
-void AdmobManager::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedAdUnit.empty()) {
-        PrintStatus("_RewardedAdUnit is Null", false);
-        return;
-    }
-    if (AnyFullScreenAdShowing()) {
-        PrintStatus(kBusy, false);
-        return;
-    }
-    if (!inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size())) {
-        if (_failed) _failed();
-        return;
-    }
-    const auto ad = _rewardedAd[static_cast<std::size_t>(index)];
-    if (ready(ad)) {
-        ad->show([reward = std::move(_reward)](const vr::ads::Reward&) {
-            if (reward) reward();
-        });
-        onScreenAd_ = ad;
-        isShowingRewarded = true;
-        raise(FullScreenAd_Shown);
-        return;
-    }
-    if (_failed) _failed();
-    RequestAndLoadRewardedAd(index);
-}
-
-void AdmobManager::DestroyRewardedlAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedAdUnit.empty()) {
-        PrintStatus("_RewardedAdUnit is Null", false);
-        return;
-    }
-    if (!inRange(index, _RewardedAdUnit.size(), RewardedAdId.size(), _rewardedAd.size())) return;
-    auto& held = _rewardedAd[static_cast<std::size_t>(index)];
-    if (!refusedOnScreen(held.get(), "Rewarded ad " + std::to_string(index), kNoDestroy))
-        emptySlot(held);
-}
-
-// Rewarded interstitial -------------------------------------------------------------------------
-
 void AdmobManager::RequestAndLoadRewarded_InterstitalAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedInterstitalAdUnit.empty()) {
-        PrintStatus("_RewardedInterstitalAdUnit is Null", false);
-        return;
-    }
-    if (!inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
-                 _rewardedInterstitialAd.size()))
-        return;
-    const auto slot = static_cast<std::size_t>(index);
-    if (refusedOnScreen(_rewardedInterstitialAd[slot].get(),
-                        "Rewarded interstitial ad " + std::to_string(index), kNoReload))
-        return;
-    emptySlot(_rewardedInterstitialAd[slot]);
-    vr::ads::RewardedInterstitialAd::load(
-        engine(), RewardedInterstitialAdId[slot], CreateAdRequest(),
-        alive([index](AdmobManager& m, std::shared_ptr<vr::ads::RewardedInterstitialAd> ad,
-                      const std::optional<vr::ads::AdError>& error) {
-            m.OnRewardedInterstitialLoaded(index, std::move(ad), error);
-        }),
-        std::to_string(index));
+    FullScreenSlots(*this, kRewardedInterstitial).load(index);
 }
-
-void AdmobManager::OnRewardedInterstitialLoaded(int index,
-                                                std::shared_ptr<vr::ads::RewardedInterstitialAd> ad,
-                                                const std::optional<vr::ads::AdError>& error) {
-    if (error) {
-        PrintStatus("RewardedInterstital ad failed to load with error: " + error->message, false);
-        return;
-    }
-    if (!ad) {
-        PrintStatus("RewardedInterstital ad failed to load.", false);
-        return;
-    }
-    if (!inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
-                 _rewardedInterstitialAd.size()))
-        return;
-    _rewardedInterstitialAd[static_cast<std::size_t>(index)] = ad;
-    ad->onPaid = alive([index](AdmobManager& m, const std::optional<vr::ads::AdValue>& value) {
-        m.logPaid(value, ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = " +
-                             idOf(m.RewardedInterstitialAdId, index));
-    });
-    ad->onOpened = alive([](AdmobManager& m) {
-        m.isShowingRewardedInterstitial = true;
-        m.PrintStatus("Rewarded interstitial ad full screen content opened.", false);
-    });
-    const vr::ads::FullScreenAd* raw = ad.get();
-    ad->onClosed = alive([index, raw](AdmobManager& m) {
-        m.endOnScreen(raw);
-        m.isShowingRewardedInterstitial = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.RequestAndLoadRewarded_InterstitalAd(index);
-        m.PrintStatus("Rewarded interstitial ad full screen content closed.", false);
-    });
-    ad->onFailedToOpen = alive([index, raw](AdmobManager& m, const vr::ads::AdError& e) {
-        m.endOnScreen(raw);
-        m.isShowingRewardedInterstitial = false;
-        m.raise(m.FullScreenAd_Closed);
-        m.RequestAndLoadRewarded_InterstitalAd(index);
-        m.PrintStatus(
-            "Rewarded interstitial ad failed to open full screen content with error : " + e.text(),
-            false);
-    });
-}
-
 void AdmobManager::ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedInterstitalAdUnit.empty()) {
-        PrintStatus("_RewardedInterstitalAdUnit is Null", false);
-        return;
-    }
-    if (AnyFullScreenAdShowing()) {
-        PrintStatus(kBusy, false);
-        return;
-    }
-    if (!inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
-                 _rewardedInterstitialAd.size())) {
-        if (_failed) _failed();
-        RequestAndLoadRewarded_InterstitalAd(index);  // refuses the index without a line
-        PrintStatus("Rewarded_Interstitalad is not ready yet, failed.", false);
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(index);
-    const auto ad = _rewardedInterstitialAd[slot];
-    if (ready(ad)) {
-        const std::string id = RewardedInterstitialAdId[slot];
-        ad->show([reward = std::move(_reward)](const vr::ads::Reward&) {
-            if (reward) reward();
-        });
-        onScreenAd_ = ad;
-        isShowingRewardedInterstitial = true;
-        raise(FullScreenAd_Shown);
-        if (auto* analytics = FirebaseAnalyticsHandler::Instance.get())
-            analytics->LogFirebaseEvent("Ad Action = Show", ", Ad Type = Banner ",
-                                        ", RewardedInterstitial Ad Id = " + id);
-        return;
-    }
-    if (_failed) _failed();
-    RequestAndLoadRewarded_InterstitalAd(index);
+    FullScreenSlots(*this, kRewardedInterstitial)
+        .show(index, std::move(_reward), std::move(_failed));
+}
+void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
+    FullScreenSlots(*this, kRewardedInterstitial).destroy(index);
 }
 
-void AdmobManager::DestroyRewarded_InterstitalAd(int index) {
-    if (lowRam) {
-        PrintStatus(kLowRam, false);
-        return;
-    }
-    if (_RewardedInterstitalAdUnit.empty()) {
-        PrintStatus("_RewardedInterstitalAdUnit is Null", false);
-        return;
-    }
-    if (!inRange(index, _RewardedInterstitalAdUnit.size(), RewardedInterstitialAdId.size(),
-                 _rewardedInterstitialAd.size()))
-        return;
-    auto& held = _rewardedInterstitialAd[static_cast<std::size_t>(index)];
-    if (!refusedOnScreen(held.get(), "Rewarded interstitial ad " + std::to_string(index),
-                         kNoDestroy))
-        emptySlot(held);
+// Slot questions --------------------------------------------------------------------------------
+
+bool AdmobManager::hasUnits(FullScreenFamily family) const {
+    return withDescriptor(family, [this](const auto& d) { return !(this->*d.units).empty(); });
+}
+
+std::string_view AdmobManager::slotsName(FullScreenFamily family) const {
+    return withDescriptor(family, [](const auto& d) { return d.adsName; });
+}
+
+bool AdmobManager::isSlot(FullScreenFamily family, int index) const {
+    return withDescriptor(family,
+                          [&](const auto& d) { return isIndexOf(index, (this->*d.ads).size()); });
+}
+
+const vr::ads::FullScreenAd* AdmobManager::slotAd(FullScreenFamily family, int index) const {
+    return withDescriptor(family, [&](const auto& d) -> const vr::ads::FullScreenAd* {
+        const auto& ads = this->*d.ads;
+        return isIndexOf(index, ads.size()) ? ads[static_cast<std::size_t>(index)].get() : nullptr;
+    });
+}
+
+bool AdmobManager::hasSlotId(FullScreenFamily family, int index) const {
+    return withDescriptor(family,
+                          [&](const auto& d) { return !idOf(this->*d.ids, index).empty(); });
 }
 
 }  // namespace game

@@ -7,7 +7,8 @@
 // 0-based index. The sources are split by format:
 //   admob_manager.cpp     start-up, consent, SDK initialisation, remote-config hooks, logging
 //   admob_banners.cpp     banner slots and the banner hiding around full-screen ads
-//   admob_fullscreen.cpp  interstitial, rewarded and rewarded-interstitial slots
+//   admob_fullscreen.cpp  interstitial, rewarded and rewarded-interstitial slots: one
+//                         implementation over a descriptor per family
 //   admob_app_open.cpp    the app-open ad and the app-state notifications
 #pragma once
 
@@ -27,6 +28,9 @@
 #include "platform/ads_sdk/ads_sdk.hpp"
 
 namespace game {
+
+/// The full-screen families with many slots (the app-open ad has a single one of its own).
+enum class FullScreenFamily { Interstitial, Rewarded, RewardedInterstitial };
 
 class AdmobManager : public vr::Component {
 public:
@@ -177,6 +181,18 @@ public:
     void ShowRewardedInterstitalAd(int index, Callback _reward, Callback _failed);
     void DestroyRewarded_InterstitalAd(int index);
 
+    // What the facade and its countdowns ask about a full-screen slot ---------------------
+    /// Whether the family has unit records (none: the format is not configured).
+    bool hasUnits(FullScreenFamily family) const;
+    /// The family's ad-object array by its field name, for lines about its slots.
+    std::string_view slotsName(FullScreenFamily family) const;
+    /// Whether index addresses an entry of the family's ad-object array.
+    bool isSlot(FullScreenFamily family, int index) const;
+    /// The ad object a slot holds; nullptr when it holds none or index addresses no slot.
+    const vr::ads::FullScreenAd* slotAd(FullScreenFamily family, int index) const;
+    /// Whether the slot has a non-empty identifier (false for an index outside the slots).
+    bool hasSlotId(FullScreenFamily family, int index) const;
+
     // App-open ad ----------------------------------------------------------------------------
     void LoadAppOpenAd();
     void ShowAppOpenAdIfAvailable();
@@ -223,22 +239,15 @@ private:
     void OnBannerAdLoaded(int index);
     void OnBannerAdLoadFailed(const vr::ads::AdError& error, int index);
 
+    /// Preparation of a family's slots: identifiers by the test or production rule, and an
+    /// empty ad-object array.
     void Start_Interstitial();
-    void InitializeTestInterstitialAdIds();
-    void InitializeRealInterstitialAdIds();
     void Start_Rewarded();
-    void InitializeTestRewardedAdIds();
-    void InitializeRealRewardedAdIds();
     void Start_RewardedInterstitial();
-    void InitializeTestRewardedInterstitialAdIds();
-    void InitializeRealRewardedInterstitialAdIds();
-    void OnInterstitialLoaded(int index, std::shared_ptr<vr::ads::InterstitialAd> ad,
-                              const std::optional<vr::ads::AdError>& error);
-    void OnRewardedLoaded(int index, std::shared_ptr<vr::ads::RewardedAd> ad,
-                          const std::optional<vr::ads::AdError>& error);
-    void OnRewardedInterstitialLoaded(int index,
-                                      std::shared_ptr<vr::ads::RewardedInterstitialAd> ad,
-                                      const std::optional<vr::ads::AdError>& error);
+    /// Load, show and destroy of every full-screen family, over the family's descriptor
+    /// (admob_fullscreen.cpp).
+    template <class Family>
+    class FullScreenSlots;
 
     void Start_AppOpen();
     void InitializeTestAppOpenAdId();

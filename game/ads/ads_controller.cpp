@@ -73,29 +73,16 @@ AdmobManager* AdsController::manager() {
     return m;
 }
 
-void AdsController::outOfBound(std::string_view array, int index) {
-    PrintStatus(std::string(array) + " has no slot " + std::to_string(index), false);
+bool AdsController::slotHoldsAd(AdmobManager& m, FullScreenFamily family, int index) {
+    if (m.isSlot(family, index)) return m.slotAd(family, index) != nullptr;
+    PrintStatus(std::string(m.slotsName(family)) + " has no slot " + std::to_string(index), false);
+    return false;
 }
 
-bool AdsController::interstitialReady(int index) {
+bool AdsController::slotReady(FullScreenFamily family, int index) {
     AdmobManager* m = manager();
-    if (!m) return false;
-    const auto* ad = slotAt(m->_interstitialAd, index, "_interstitialAd");
-    return ad && ad->canShowAd();
-}
-
-bool AdsController::rewardedReady(int index) {
-    AdmobManager* m = manager();
-    if (!m) return false;
-    const auto* ad = slotAt(m->_rewardedAd, index, "_rewardedAd");
-    return ad && ad->canShowAd();
-}
-
-bool AdsController::rewardedInterstitialReady(int index) {
-    AdmobManager* m = manager();
-    if (!m) return false;
-    const auto* ad = slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd");
-    return ad && ad->canShowAd();
+    if (!m || !slotHoldsAd(*m, family, index)) return false;
+    return m->slotAd(family, index)->canShowAd();
 }
 
 bool AdsController::adsRemovedStop() {
@@ -132,11 +119,11 @@ AdsController::Callback AdsController::testRewardMax() {
 void AdsController::ShowInterstitial_Admob(int index) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (m->_InterstitialAdUnit.empty()) {
+    if (!m->hasUnits(FullScreenFamily::Interstitial)) {
         PrintStatus(kNoInterstitialUnits, false);
         return;
     }
-    if (interstitialReady(index))
+    if (slotReady(FullScreenFamily::Interstitial, index))
         m->ShowInterstitialAd(index);
     else
         m->RequestAndLoadInterstitialAd(index);
@@ -145,15 +132,16 @@ void AdsController::ShowInterstitial_Admob(int index) {
 void AdsController::ShowRewardedAd_Admob(int index, Callback reward, Callback failed) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (m->_RewardedAdUnit.empty()) {
+    if (!m->hasUnits(FullScreenFamily::Rewarded)) {
         PrintStatus(kNoRewardedUnits, false);
         return;
     }
-    if (rewardedReady(index)) {
+    if (slotReady(FullScreenFamily::Rewarded, index)) {
         m->ShowRewardedAd(index, std::move(reward), std::move(failed));
         return;
     }
-    if (!m->_RewardedInterstitalAdUnit.empty() && rewardedInterstitialReady(index)) {
+    if (m->hasUnits(FullScreenFamily::RewardedInterstitial) &&
+        slotReady(FullScreenFamily::RewardedInterstitial, index)) {
         m->RequestAndLoadRewardedAd(index);
         m->ShowRewardedInterstitalAd(index, std::move(reward), std::move(failed));
         return;
@@ -166,7 +154,7 @@ void AdsController::ShowRewardedAd_Admob(int index, Callback reward, Callback fa
 void AdsController::ShowRewardedInterstitialAd_Admob(int index, Callback reward, Callback failed) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (rewardedInterstitialReady(index)) {
+    if (slotReady(FullScreenFamily::RewardedInterstitial, index)) {
         m->ShowRewardedInterstitalAd(index, std::move(reward), std::move(failed));
         return;
     }
@@ -177,7 +165,7 @@ void AdsController::ShowRewardedInterstitialAd_Admob(int index, Callback reward,
 void AdsController::ShowInterstitial_Loading_Admob(int index) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (m->_InterstitialAdUnit.empty()) {
+    if (!m->hasUnits(FullScreenFamily::Interstitial)) {
         PrintStatus(kNoInterstitialUnits, false);
         return;
     }
@@ -187,7 +175,7 @@ void AdsController::ShowInterstitial_Loading_Admob(int index) {
 void AdsController::ShowRewarded_Loading_Admob(int index, Callback reward, Callback failed) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (m->_RewardedAdUnit.empty()) {
+    if (!m->hasUnits(FullScreenFamily::Rewarded)) {
         PrintStatus(kNoRewardedUnits, false);
         return;
     }
@@ -198,7 +186,7 @@ void AdsController::ShowRewardedInterstitial_Loading_Admob(int index, Callback r
                                                            Callback failed) {
     AdmobManager* m = manager();
     if (!m) return;
-    if (m->_RewardedInterstitalAdUnit.empty()) {
+    if (!m->hasUnits(FullScreenFamily::RewardedInterstitial)) {
         PrintStatus(kNoRewardedUnits, false);  // the rewarded text, as written
         return;
     }
@@ -378,7 +366,7 @@ void AdsController::ShowInterstitialAd_All() {
     // A copy: a show may call back into code that changes the list.
     const std::vector<AdNetwork> priority = adPriority;
     walkPriority(engine(), priority, [this] {
-        if (!interstitialReady(0)) return false;
+        if (!slotReady(FullScreenFamily::Interstitial, 0)) return false;
         ShowInterstitialAd_Admob();
         return true;
     });
@@ -392,11 +380,11 @@ void AdsController::ShowInterstitialAd_Loading_All() {
 void AdsController::ShowRewardedAd_All(Callback reward, Callback failed) {
     const std::vector<AdNetwork> priority = adPriority;
     walkPriority(engine(), priority, [&] {
-        if (rewardedReady(0)) {
+        if (slotReady(FullScreenFamily::Rewarded, 0)) {
             ShowRewardedAd_Admob(0, reward, failed);
             return true;
         }
-        if (rewardedInterstitialReady(0)) {
+        if (slotReady(FullScreenFamily::RewardedInterstitial, 0)) {
             ShowRewardedInterstitialAd_Admob(0, reward, failed);
             return true;
         }
@@ -411,7 +399,7 @@ void AdsController::ShowRewardedAd_Loading_All(Callback reward, Callback failed)
 void AdsController::ShowRewardedInterstitialAd_All(Callback reward, Callback failed) {
     const std::vector<AdNetwork> priority = adPriority;
     walkPriority(engine(), priority, [&] {
-        if (!rewardedInterstitialReady(0)) return false;
+        if (!slotReady(FullScreenFamily::RewardedInterstitial, 0)) return false;
         ShowRewardedInterstitialAd_Admob(0, reward, failed);
         return true;
     });

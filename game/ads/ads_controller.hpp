@@ -17,7 +17,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +32,7 @@ class RichTextLabel;
 namespace game {
 
 class AdmobManager;
+enum class FullScreenFamily;
 
 /// Networks the _All entry points can try. Any other number in adPriority is a network that is
 /// not available.
@@ -190,19 +190,11 @@ private:
     Callback testRewardAll();
     Callback testRewardMax();
 
-    /// The ad object at a slot of one of the manager's arrays, or nullptr when the slot is
-    /// empty. An index outside the array is refused with a status line, not read.
-    template <class Ad>
-    Ad* slotAt(const std::vector<std::shared_ptr<Ad>>& ads, int index, std::string_view array) {
-        if (index >= 0 && static_cast<std::size_t>(index) < ads.size())
-            return ads[static_cast<std::size_t>(index)].get();
-        outOfBound(array, index);
-        return nullptr;
-    }
-    void outOfBound(std::string_view array, int index);
-    bool interstitialReady(int index);
-    bool rewardedReady(int index);
-    bool rewardedInterstitialReady(int index);
+    /// Whether the manager has an ad at a slot of the family. An index outside the family's
+    /// slots is refused with a status line.
+    bool slotHoldsAd(AdmobManager& m, FullScreenFamily family, int index);
+    /// The slot holds an ad and the SDK says it can be shown now.
+    bool slotReady(FullScreenFamily family, int index);
     /// Writes the removed line and returns true when ads are removed.
     bool adsRemovedStop();
     void maxMissing();

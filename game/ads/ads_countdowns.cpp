@@ -11,17 +11,6 @@
 #include "game/ads/ads_controller.hpp"
 
 namespace game {
-namespace {
-
-/// The identifier at a slot, empty when the index is outside the array.
-const std::string& idAt(const std::vector<std::string>& ids, int index) {
-    static const std::string kNone;
-    return index >= 0 && static_cast<std::size_t>(index) < ids.size()
-               ? ids[static_cast<std::size_t>(index)]
-               : kNone;
-}
-
-}  // namespace
 
 void AdsController::startCountdown(Countdown kind, int index, Callback reward, Callback failed) {
     startSequence(LoadingCountdown(kind, index, std::move(reward), std::move(failed)),
@@ -56,30 +45,31 @@ double AdsController::beginCountdown(Countdown kind, int index) {
     switch (kind) {
         case Countdown::Interstitial_Admob:
         case Countdown::Interstitial_All:
-            if (!slotAt(m->_interstitialAd, index, "_interstitialAd"))
+            if (!slotHoldsAd(*m, FullScreenFamily::Interstitial, index))
                 m->RequestAndLoadInterstitialAd(index);
             break;
         case Countdown::Rewarded_Admob:
             // A slot without a rewarded identifier waits for its rewarded-interstitial ad.
-            if (!idAt(m->RewardedAdId, index).empty() &&
-                !slotAt(m->_rewardedAd, index, "_rewardedAd"))
+            if (m->hasSlotId(FullScreenFamily::Rewarded, index) &&
+                !slotHoldsAd(*m, FullScreenFamily::Rewarded, index))
                 m->RequestAndLoadRewardedAd(index);
-            else if (!idAt(m->RewardedInterstitialAdId, index).empty() &&
-                     !slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd"))
+            else if (m->hasSlotId(FullScreenFamily::RewardedInterstitial, index) &&
+                     !slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index))
                 m->RequestAndLoadRewarded_InterstitalAd(index);
             break;
         case Countdown::RewardedInterstitial_Admob:
-            if (!idAt(m->RewardedInterstitialAdId, index).empty() &&
-                !slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd"))
+            if (m->hasSlotId(FullScreenFamily::RewardedInterstitial, index) &&
+                !slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index))
                 m->RequestAndLoadRewarded_InterstitalAd(index);
             break;
         case Countdown::Rewarded_All:
-            if (!slotAt(m->_rewardedAd, index, "_rewardedAd")) m->RequestAndLoadRewardedAd(index);
-            if (!slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd"))
+            if (!slotHoldsAd(*m, FullScreenFamily::Rewarded, index))
+                m->RequestAndLoadRewardedAd(index);
+            if (!slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index))
                 m->RequestAndLoadRewarded_InterstitalAd(index);
             break;
         case Countdown::RewardedInterstitial_All:
-            if (!slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd"))
+            if (!slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index))
                 m->RequestAndLoadRewarded_InterstitalAd(index);
             break;
     }
@@ -92,14 +82,14 @@ bool AdsController::countdownSlotHoldsAd(Countdown kind, int index) {
     switch (kind) {
         case Countdown::Interstitial_Admob:
         case Countdown::Interstitial_All:
-            return slotAt(m->_interstitialAd, index, "_interstitialAd") != nullptr;
+            return slotHoldsAd(*m, FullScreenFamily::Interstitial, index);
         case Countdown::Rewarded_Admob:
         case Countdown::Rewarded_All:
-            return slotAt(m->_rewardedAd, index, "_rewardedAd") ||
-                   slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd");
+            return slotHoldsAd(*m, FullScreenFamily::Rewarded, index) ||
+                   slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index);
         case Countdown::RewardedInterstitial_Admob:
         case Countdown::RewardedInterstitial_All:
-            return slotAt(m->_rewardedInterstitialAd, index, "_rewardedInterstitialAd") != nullptr;
+            return slotHoldsAd(*m, FullScreenFamily::RewardedInterstitial, index);
     }
     return false;
 }
@@ -116,7 +106,7 @@ void AdsController::endCountdown(Countdown kind, int index, double savedTimeScal
 
     switch (kind) {
         case Countdown::Interstitial_Admob:
-            if (interstitialReady(index))
+            if (slotReady(FullScreenFamily::Interstitial, index))
                 if (AdmobManager* m = manager()) m->ShowInterstitialAd(index);
             break;
         case Countdown::Rewarded_Admob:

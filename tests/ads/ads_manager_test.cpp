@@ -941,6 +941,50 @@ TEST_F(AdsManagerTest, RefusalsWithoutUnitsAndOutOfRangeLoads) {
     }
 }
 
+struct LoadOutcomeCase {
+    const char* label;
+    Family family;
+    Fill fill;
+    std::string line;
+};
+
+class LoadOutcomeTest : public AdsManagerTest,
+                        public ::testing::WithParamInterface<LoadOutcomeCase> {};
+
+// The families word these lines differently: with or without the index, the error's full text
+// or its message only.
+TEST_P(LoadOutcomeTest, ALoadWithoutAnAdWritesItsFamilysLineAndLeavesTheSlotEmpty) {
+    const LoadOutcomeCase& c = GetParam();
+    oneUnitEach();
+    m->_TestMode = false;
+    config.format(formatOf(c.family)).fill = c.fill;
+    start();
+    stepSeconds(4.5);  // the timed first loads have all come back
+    const std::string part = c.family == Family::RewardedInterstitial ? "RewardedInterstital"
+                             : c.family == Family::Rewarded           ? "Rewarded"
+                                                                      : "Interstitial";
+    EXPECT_EQ(lines(part), Lines{c.line});
+    EXPECT_EQ(heldAd(c.family), nullptr);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, LoadOutcomeTest,
+    ::testing::Values(
+        LoadOutcomeCase{"InterstitialError", Family::Interstitial, Fill::Error,
+            "Interstitial ad 0 failed to load an ad with error : code 3: No fill."},
+        LoadOutcomeCase{"InterstitialNeither", Family::Interstitial, Fill::None,
+            "Unexpected error: Interstitial ad  0 load event fired with null ad and null error."},
+        LoadOutcomeCase{"RewardedError", Family::Rewarded, Fill::Error,
+            "Rewarded ad failed to load an ad with error : code 3: No fill."},
+        LoadOutcomeCase{"RewardedNeither", Family::Rewarded, Fill::None,
+            "Unexpected error: Rewarded load event fired with null ad and null error."},
+        LoadOutcomeCase{"RewardedInterstitialError", Family::RewardedInterstitial, Fill::Error,
+            "RewardedInterstital ad failed to load with error: No fill."},
+        LoadOutcomeCase{"RewardedInterstitialNeither", Family::RewardedInterstitial, Fill::None,
+            "RewardedInterstital ad failed to load."}),
+    [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
+
 struct CloseCase {
     const char* label;
     Family family;
