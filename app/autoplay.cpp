@@ -125,8 +125,12 @@ void AutoPilot::beforeFrame() {
     const std::string& scene = engine_.activeSceneName();
     game::Van_manager* vm = scene == kLevelScene ? game::Van_manager::Instance.get() : nullptr;
     if (vm && vm != manager_.get()) startLevel(*vm);
-    // A full-screen ad covers the screen: like a player, wait until it is gone.
-    if (engine_.world<vr::ads::AdsSandbox>().displayState().fullScreen) return;
+    // A full-screen ad covers the screen: like a player, let go of the pedals and the wheel
+    // (the overlay takes the touch) and wait until it is gone.
+    const bool covered = engine_.world<vr::ads::AdsSandbox>().displayState().fullScreen.has_value();
+    if (covered && !std::exchange(covered_, true)) releaseControls();
+    if (covered) return;
+    covered_ = false;
 
     if (scene == kMenuScene && phase_ == Phase::Leaving) {
         // Next on the last level comes back here.

@@ -126,6 +126,7 @@ private:
     double lastDrive_ = -1;    // when drive() last ran: a pause in driving is no holding
     bool skipped_ = false;  // Skip pressed in this level
     bool resumed_ = false;  // the pilot resumed a game paused by someone else
+    bool covered_ = false;  // a full-screen ad was over the game last frame
     int completed_ = 0;
     bool failed_ = false;
     bool menuChosen_ = false;

@@ -12,6 +12,7 @@
 #include "engine/ui.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/shell/menu_manager.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/motion/character_controller.hpp"
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/van_controller.hpp"
@@ -187,6 +188,55 @@ TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
     EXPECT_NE(out.str().find("level 1 taken over"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("level 1: pick point reached"), std::string::npos) << out.str();
     EXPECT_EQ(stored("coins"), 2000);
+}
+
+TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
+    // The on-foot pad hides under the finger, so the release never reaches it: a back key
+    // left down would brake the van for good, with no pad left to lift it.
+    game::Menu_manager::VanLevels = 1;
+    engine.loadScene(scenes::kGameplayScene);
+    engine.frame(kFrame);
+    auto& ui = engine.world<vr::UiSystem>();
+    ASSERT_EQ(ui.press("Skip"), vr::PressResult::Clicked);
+    engine.frame(kFrame);
+    const vr::UiRect r = engine.find("walk_back")->getComponent<vr::RectTransform>()->screenRect();
+    const vr::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    ui.pointerDown(centre);
+    ASSERT_TRUE(engine.input().key(vr::Key::S));
+    const vr::Ref<vr::SceneObject> pad = engine.find("char_control")->ref();
+    engine.find("thirdperson")->setPosition(engine.find("doorpoint1")->position());
+    for (int i = 0; i < 10 && pad->activeSelf(); ++i) engine.frame(kFrame);
+    ASSERT_FALSE(pad->activeSelf());
+    EXPECT_FALSE(engine.input().key(vr::Key::S));
+    ui.pointerUp(centre);
+    EXPECT_FALSE(engine.input().key(vr::Key::S));
+}
+
+TEST_F(AutoplayTest, LetsGoOfThePedalsWhileAFullScreenAdCoversTheLevel) {
+    // Held under the ad, the van would drive on blind off the road.
+    engine.frame(kFrame);  // the start scene brings the ads up
+    game::Menu_manager::VanLevels = 1;
+    engine.loadScene(scenes::kGameplayScene);
+    engine.frame(kFrame);
+    app::AutoPilot pilot(engine, {1, false, &out});
+    auto& ads = engine.world<vr::ads::AdsSandbox>();
+    auto* van = engine.find("PlayerVan1")->getComponent<vr::vehicle::VanController>();
+    auto run = [&](auto until) {
+        for (int i = 0; i < 60 * 60 && !until(); ++i) {
+            pilot.beforeFrame();
+            engine.frame(kFrame);
+        }
+        return until();
+    };
+    ASSERT_TRUE(run([&] { return van->engineRunning && engine.input().throttle > 0; })) << out.str();
+    ads.setAppState(vr::ads::AppState::Background);
+    ads.setAppState(vr::ads::AppState::Foreground);
+    ASSERT_TRUE(run([&] { return ads.displayState().fullScreen.has_value(); })) << out.str();
+    pilot.beforeFrame();
+    EXPECT_EQ(engine.input().throttle, 0);
+    EXPECT_EQ(engine.input().steer, 0);
+    EXPECT_TRUE(run([&] { return !ads.displayState().fullScreen; }));
+    EXPECT_TRUE(run([&] { return engine.input().throttle > 0; }));  // and on once it is gone
 }
 
 TEST_F(AutoplayTest, ALevelOverItsTimeLimitFailsWithTheLastMilestone) {
