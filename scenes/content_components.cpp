@@ -9,11 +9,6 @@ void HideOnEnable::onEnable() {
         if (vr::SceneObject* o = t.get()) o->setActive(false);
 }
 
-void ReleaseWhenHidden::onDisable() {
-    if (held && release) release();
-    held = false;
-}
-
 void ShowOnFirstEnable::onEnable() {
     if (shown_) return;
     shown_ = true;

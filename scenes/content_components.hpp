@@ -2,7 +2,6 @@
 // with whom, and which input reaches the driver on foot.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -23,17 +22,6 @@ public:
 
 protected:
     void onEnable() override;
-};
-
-/// Lets go of a control held by the pointer when the control is hidden: the pointer's release
-/// reaches a hidden control no more, and what it holds (a walking key) would stay held.
-class ReleaseWhenHidden : public vr::Component {
-public:
-    std::function<void()> release;
-    bool held = false;
-
-protected:
-    void onDisable() override;
 };
 
 /// Shows its targets the first time its own object appears. On the driving camera it brings up

@@ -7,7 +7,6 @@
 #include "game/gameplay/pick_passanger.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
-#include "scenes/content_components.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "scenes/options_panel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -33,17 +32,9 @@ vr::SceneObject& holdControl(vr::Engine& e, vr::SceneObject& parent, const std::
                              Box box, const std::string& text, std::function<void()> press,
                              std::function<void()> release) {
     vr::Image& img = image(e, parent, name, box, kPad);
-    auto& hold = img.object().addComponent<ReleaseWhenHidden>();
-    hold.release = release;
     auto& trigger = vr::EventTrigger::on(img.object());
-    trigger.addEntry(vr::EventKind::PointerDown, [&hold, press = std::move(press)] {
-        hold.held = true;
-        press();
-    });
-    trigger.addEntry(vr::EventKind::PointerUp, [&hold, release = std::move(release)] {
-        hold.held = false;
-        release();
-    });
+    trigger.addEntry(vr::EventKind::PointerDown, std::move(press));
+    trigger.addEntry(vr::EventKind::PointerUp, std::move(release));
     caption(e, img.object(), text, 26);
     return img.object();
 }
