@@ -148,7 +148,9 @@ std::optional<Violation> InvariantChecker::checkAds(double now) {
     const bool backdrop = facade && shown(facade->BlackBackgroundImage);
 
     if (up) {
-        if (adSince_ < 0) adSince_ = now;
+        // Each ad has its own time: one may follow another in the frame the first closes.
+        if (adSince_ < 0 || adShow_ != sandbox.fullScreenShows()) adSince_ = now;
+        adShow_ = sandbox.fullScreenShows();
         const double limit = sandbox.config().fullScreenSeconds;
         if (limit > 0 && now - adSince_ > limit + kAdSettleSeconds)
             return make("fullscreen-ad", "on screen for " + secondsText(now - adSince_) + ", configured " +

@@ -102,6 +102,7 @@ private:
     Level level_;
     std::int64_t coins_ = 0;
     int unlocked_[5] = {};
+    std::uint64_t adShow_ = 0;            // which show adSince_ times
     double adSince_ = -1, adGoneAt_ = -1;  // real seconds: ad on screen; code showing one with none
     double backdropSince_ = -1, bannerSince_ = -1;
     double deadSince_ = -1;

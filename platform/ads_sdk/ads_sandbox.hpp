@@ -104,6 +104,9 @@ public:
     PixelSize pixelSize(const AdSize& size) const;
     DisplayState displayState() const;
     bool fullScreenAdUp() const { return onScreen_ != nullptr; }
+    /// How many full-screen ads have gone on screen so far: tells one ad from the next that
+    /// follows it in the same frame.
+    std::uint64_t fullScreenShows() const { return fullScreenShows_; }
     /// The front end's close button on the full-screen ad; nothing while none is up. Off screen
     /// at once; the reward and closed follow at the next frame even if the ad is destroyed in
     /// between.
@@ -183,6 +186,7 @@ private:
     PixelSize screen_{1280, 720};
     std::vector<std::weak_ptr<BannerView>> banners_;
     std::shared_ptr<FullScreenAd> onScreen_;
+    std::uint64_t fullScreenShows_ = 0;
 };
 
 }  // namespace vr::ads

@@ -73,6 +73,7 @@ void FullScreenAd::present(RewardHandler onReward) {
     auto self = std::static_pointer_cast<FullScreenAd>(shared_from_this());
     onScreen_ = true;
     s->onScreen_ = self;
+    ++s->fullScreenShows_;
     s->schedule(0, this, [this] {
         if (AdsSandbox* sb = sandbox()) sb->traceOp("opened", AdsSandbox::subjectOf(*this));
         if (onOpened) onOpened();
