@@ -297,8 +297,10 @@ void InputRouter::key(const SDL_Event& e, bool down) {
             return;
         }
         if (k.scancode == SDL_SCANCODE_ESCAPE) back();
-        // R: the driving controls' "back on road", pressed by name as a click on it would be.
+        // R: the driving controls' "back on road", pressed by name as a click on it would be;
+        // unless R was made a driving key.
         if (!typing && k.scancode == SDL_SCANCODE_R &&
+            !controls_.keys().translate(k.scancode, std::nullopt) &&
             ui.press(kBackOnRoad) == PressResult::Clicked && recorder_)
             recorder_->press(kBackOnRoad);
         if (typing && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
