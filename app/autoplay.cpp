@@ -37,6 +37,8 @@ constexpr float kProgressAhead = 25.0f;  // and ahead
 constexpr float kStuckSpeed = 0.3f;      // m/s: slower than this under throttle, the van is held
 constexpr double kStuckSeconds = 2.0;    // scaled seconds held before backing up
 constexpr double kReverseSeconds = 2.5;  // scaled seconds of backing up
+constexpr double kLostSeconds = 9.0;     // scaled seconds without progress before "back on road"
+constexpr float kOffRoad = 12.0f;        // metres from the centreline: left the road
 
 const char* const kLevelScene = "Van-gameplay";
 const char* const kMenuScene = "Van_menu";
@@ -411,6 +413,22 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     const float speed = controller->forwardSpeed();  // m/s
     progress_ = scenes::routeProgress(data.route, at, progress_ - kProgressBack,
                                       progress_ + kProgressAhead);
+    // Lost behind the buildings or wedged where backing up does not help: back on the road,
+    // as a player would, then on.
+    if (progress_ > progressMark_ + 1 || progress_ < progressMark_ - kProgressAhead ||
+        now() - lastDrive_ > kStuckSeconds) {
+        progressMark_ = progress_;
+        progressSince_ = now();
+    }
+    const bool lost = now() - progressSince_ > kLostSeconds ||
+                      scenes::distanceToRoute(data.route, at) > kOffRoad;
+    if (lost && press("Back_on_road")) {
+        const float from = stopAt > data.pickAt ? data.pickAt : 0.0f;
+        progress_ = progressMark_ = scenes::routeProgress(data.route, van->position(), from, stopAt);
+        progressSince_ = stuckSince_ = lastDrive_ = now();
+        reverseUntil_ = 0;
+        return;
+    }
 
     const float ahead = std::clamp(kLookAheadMin + 0.5f * speed, kLookAheadMin, kLookAheadMax);
     const vr::Vec3 aim = scenes::routePose(data.route, progress_ + ahead).position;

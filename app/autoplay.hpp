@@ -124,6 +124,8 @@ private:
     double stuckSince_ = 0;    // scaled seconds: since when the van has not moved under throttle
     double reverseUntil_ = 0;  // backing up off an obstacle until then
     double lastDrive_ = -1;    // when drive() last ran: a pause in driving is no holding
+    float progressMark_ = 0;   // progress_ when it last moved on
+    double progressSince_ = 0; // and when
     bool skipped_ = false;  // Skip pressed in this level
     bool resumed_ = false;  // the pilot resumed a game paused by someone else
     bool covered_ = false;  // a full-screen ad was over the game last frame

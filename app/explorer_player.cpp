@@ -73,6 +73,12 @@ bool rewarded(vr::ads::AdFormat f) {
     return f == vr::ads::AdFormat::Rewarded || f == vr::ads::AdFormat::RewardedInterstitial;
 }
 
+/// A van whose wheel a step issued now can still reach: a pending scene load, applied first in
+/// the next frame, takes the van before the step runs.
+bool steerable(vr::Engine& engine) {
+    return !engine.sceneLoadPending() && engine.findComponent<vr::vehicle::VanController>();
+}
+
 }  // namespace
 
 std::vector<std::string> SessionSetup::header(const Options& o) const {
@@ -147,8 +153,8 @@ void ExplorerPlayer::decide(vr::Engine& engine, std::vector<ScriptStep>& out) {
         if (later_[i].at <= seconds_) {
             ScriptStep s = later_[i].step;
             later_.erase(later_.begin() + static_cast<std::ptrdiff_t>(i));
-            // The wheel went with its scene.
-            if (s.verb == V::WheelRelease && !engine.findComponent<vr::vehicle::VanController>()) {
+            // The wheel went with its scene, or goes with it before this step runs.
+            if (s.verb == V::WheelRelease && !steerable(engine)) {
                 wheel_ = false;
                 continue;
             }
@@ -246,8 +252,7 @@ void ExplorerPlayer::act(vr::Engine& engine) {
             later(uniform(0.3, 4), make(V::Control));
         }
     } else if (roll < 88) {
-        auto* van = engine.findComponent<vr::vehicle::VanController>();
-        if (inLevel && van && !wheel_ &&
+        if (inLevel && steerable(engine) && !wheel_ &&
             vr::vehicle::ControlSettings::mobileControlMode() == vr::vehicle::ControlMode::SteeringWheel) {
             ScriptStep w = make(V::Wheel);
             w.x = static_cast<float>(uniform(-vr::vehicle::SteeringWheelInput::kMaxAngle,

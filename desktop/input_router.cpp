@@ -258,6 +258,8 @@ PointerLooks InputRouter::looks() const {
 
 // Keys ---------------------------------------------------------------------------------------
 
+constexpr const char* kBackOnRoad = "Back_on_road";
+
 void InputRouter::back() {
     UiSystem& ui = engine_.world<UiSystem>();
     if (recorder_ && ads_.canClose() && !engine_.world<ads::AdsSandbox>().displayState().consentFormUp)
@@ -295,6 +297,12 @@ void InputRouter::key(const SDL_Event& e, bool down) {
             return;
         }
         if (k.scancode == SDL_SCANCODE_ESCAPE) back();
+        // R: the driving controls' "back on road", pressed by name as a click on it would be;
+        // unless R was made a driving key.
+        if (!typing && k.scancode == SDL_SCANCODE_R &&
+            !controls_.keys().translate(k.scancode, std::nullopt) &&
+            ui.press(kBackOnRoad) == PressResult::Clicked && recorder_)
+            recorder_->press(kBackOnRoad);
         if (typing && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
             ui.submit();
             if (recorder_) recorder_->submit();

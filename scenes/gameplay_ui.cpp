@@ -7,6 +7,7 @@
 #include "game/gameplay/pick_passanger.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
+#include "scenes/back_on_road.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "scenes/options_panel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -69,6 +70,10 @@ vr::SceneObject& drivingControls(vr::Engine& e, vr::SceneObject& canvas, Van_man
     pnl.setActive(false);
     button(e, pnl, "Change_Controls", {1100, 170, 160, 60}, "Controls", "Change_Controls",
            call(vm, &Van_manager::Change_Controls), kButtonDark);
+    auto& road = pnl.addComponent<BackOnRoad>();
+    road.manager = vm.ref<Van_manager>();
+    button(e, pnl, "Back_on_road", {1080, 240, 180, 60}, "Back on road", "Back_on_road",
+           call(road, &BackOnRoad::Back_on_road), kButtonDark);
     return pnl;
 }
 

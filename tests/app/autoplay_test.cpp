@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/engine.hpp"
+#include "engine/physics.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
@@ -16,6 +17,7 @@
 #include "platform/motion/character_controller.hpp"
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/van_controller.hpp"
+#include "scenes/back_on_road.hpp"
 #include "scenes/level_data.hpp"
 #include "scenes/scenes.hpp"
 
@@ -253,3 +255,70 @@ TEST_F(AutoplayTest, ALevelOverItsTimeLimitFailsWithTheLastMilestone) {
 }
 
 }  // namespace
+
+TEST(BackOnRoad, PutsALostVanBackBeforeItsNextGoalAtRestAndOnlyWhileDriving) {
+    vr::Log log;
+    vr::SettingsStore settings{log};
+    settings.openInMemory();
+    vr::SettablePlatformServices platform;
+    vr::Engine engine{log, settings, platform};
+    game::AdmobManager::_isInitialized.reset();
+    vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
+    scenes::registerAll(engine);
+    game::Menu_manager::VanLevels = 2;  // the driver starts at the wheel
+    engine.loadScene(scenes::kGameplayScene);
+    engine.frame(kFrame);
+    auto& ui = engine.world<vr::UiSystem>();
+    ASSERT_EQ(ui.press("Skip"), vr::PressResult::Clicked);
+    for (int i = 0; i < 60 && !engine.find("startbtn"); ++i) engine.frame(kFrame);
+
+    const scenes::LevelData& d = scenes::level(2);
+    vr::SceneObject& van = *engine.find("PlayerVan1");
+    auto& body = *van.getComponent<vr::Body>();
+    const vr::Ref<vr::SceneObject> pick = engine.find("pickpoint2")->ref();
+    // Behind the row of buildings, beside a stretch of road near the start.
+    auto lose = [&](float at) {
+        van.setPosition(scenes::routePose(d.route, at).toWorld({28, 0, 0}));
+        body.velocity = {3, 0, 1};
+    };
+
+    // Before the engine runs the control is not there to press, and nothing moves.
+    lose(15);
+    const vr::Vec3 parked = van.position();
+    EXPECT_NE(ui.press("Back_on_road"), vr::PressResult::Clicked);
+    EXPECT_EQ(van.position().x, parked.x);
+
+    ASSERT_EQ(ui.press("Start_engin"), vr::PressResult::Clicked);
+    engine.frame(kFrame);
+    struct Case {
+        const char* what;
+        float lostAt;  // metres along the route the van is lost beside
+        float backAt;  // and where it is put back; < 0 for anywhere short of the pick point
+    };
+    // Lost beside the road near the start, and far past the pick point near the finish: either
+    // way the van comes back short of the pick point it has not reached.
+    const float shortOfPick = d.pickAt - scenes::kBackOnRoadShort;
+    for (const Case c : {Case{"near the start", 15, 15},
+                         Case{"past the pick point", d.finishAt - 5, -1}}) {
+        SCOPED_TRACE(c.what);
+        lose(c.lostAt);
+        ASSERT_EQ(ui.press("Back_on_road"), vr::PressResult::Clicked);
+        const float at = scenes::routeProgress(d.route, van.position(), 0, d.finishAt);
+        EXPECT_LT(scenes::distanceToRoute(d.route, van.position()), 0.1f);
+        EXPECT_LE(at, shortOfPick + 0.1f);
+        if (c.backAt >= 0) {
+            EXPECT_NEAR(at, c.backAt, 1.0f);
+        }
+        EXPECT_NEAR(van.rotation().yawDegrees(), scenes::routePose(d.route, at).yaw, 0.5f);
+        EXPECT_EQ(body.velocity.length(), 0);
+        EXPECT_TRUE(pick->activeSelf());
+    }
+
+    // In the pick zone the glide takes the van and boarding begins: the control does nothing.
+    van.setPosition(scenes::routePose(d.route, d.pickAt).position);
+    for (int i = 0; i < 60 * 5 && engine.find("controlpnl"); ++i) engine.frame(kFrame);
+    ASSERT_EQ(engine.find("controlpnl"), nullptr);
+    EXPECT_NE(ui.press("Back_on_road"), vr::PressResult::Clicked);
+    engine.frame(kFrame);
+    EXPECT_GT(scenes::routeProgress(d.route, van.position(), 0, d.finishAt), shortOfPick + 5);
+}

@@ -457,6 +457,23 @@ TEST_F(DesktopTest, EscapeNeverPressesAButtonUnderABlockingPanel) {
     EXPECT_EQ(pressed, std::vector<std::string>{"Game_Pause"});
 }
 
+TEST_F(DesktopTest, RPressesBackOnRoadOnlyWhileItIsShown) {
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    std::vector<std::string> pressed;
+    SceneObject& control = namedButton(canvas, "Back_on_road", {1080, 240, 180, 60}, pressed);
+    control.setActive(false);
+    frame();
+    key(SDL_SCANCODE_R, true);
+    key(SDL_SCANCODE_R, false);
+    EXPECT_TRUE(pressed.empty());
+    control.setActive(true);
+    frame();
+    key(SDL_SCANCODE_R, true);
+    key(SDL_SCANCODE_R, false);
+    EXPECT_EQ(pressed, std::vector<std::string>{"Back_on_road"});
+}
+
 TEST_F(DesktopTest, KeysDriveUnlessATextFieldTakesThem) {
     buildUi();
     SceneObject& fieldObject = uiElement(engine, *engine.find("canvas"), "name", {600, 40, 300, 60});

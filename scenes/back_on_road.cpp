@@ -1,0 +1,42 @@
+#include "scenes/back_on_road.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/engine.hpp"
+#include "engine/physics.hpp"
+#include "game/gameplay/van_manager.hpp"
+#include "game/shell/menu_manager.hpp"
+#include "platform/ads_sdk/ads_sandbox.hpp"
+#include "platform/vehicle/van_controller.hpp"
+#include "scenes/level_data.hpp"
+
+namespace scenes {
+
+void BackOnRoad::Back_on_road() {
+    game::Van_manager* vm = manager.get();
+    if (!vm || !vm->controlpnl || !vm->controlpnl->activeInHierarchy()) return;
+    vr::SceneObject* van = vm->PlayerVan1.get();
+    auto* body = van ? van->getComponent<vr::Body>() : nullptr;
+    auto* controller = van ? van->getComponent<vr::vehicle::VanController>() : nullptr;
+    if (!body || !controller || body->isKinematic || !controller->engineRunning) return;
+    if (engine().world<vr::ads::AdsSandbox>().fullScreenAdUp()) return;
+
+    const int L = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
+    const LevelData& d = level(L);
+    // The pick point's marker goes once the van has reached it; until then it is the goal.
+    const auto at = static_cast<std::size_t>(L);
+    const bool pickAhead = at < vm->pickpoint.size() && vm->pickpoint[at] &&
+                           vm->pickpoint[at]->activeInHierarchy();
+    const float goal = pickAhead ? d.pickAt : d.finishAt;
+    const float from = pickAhead ? 0.0f : d.pickAt;
+    const float to = std::max(from, goal - kBackOnRoadShort);
+    const Pose pose = routePose(d.route, routeProgress(d.route, van->position(), from, to));
+
+    van->setPosition({pose.position.x, van->position().y, pose.position.z});
+    van->setRotation(pose.rotation());
+    body->velocity = {};
+    body->angularVelocity = {};
+}
+
+}  // namespace scenes
