@@ -308,6 +308,13 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
         return L < items.size() ? items[L] : vr::Ref<vr::SceneObject>{};
     };
 
+    // Under a pause's wait (its loading panel) the engine reads as off: the mission's state is
+    // read again once the pause is over, or a pilot handed the level then takes it for the
+    // introduction. Someone else's leave reloads the scene anyway.
+    if (shown(vm.loadingpnl) && phase_ != Phase::Leaving) {
+        resumed_ = true;
+        return;
+    }
     // Paused by someone else: a panel opened over the pause panel closes first, as Escape does.
     if (shown(vm.pausepnl) && phase_ != Phase::Leaving) {
         if (!press("close_optionspnl") && press("Game_resume")) resumed_ = true;

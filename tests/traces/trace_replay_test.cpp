@@ -39,6 +39,7 @@ const std::vector<TracedRun> kRuns = {
     {"intro",
      {"--headless", "--autoplay", "--autoplay-watch-intro", "--level", "4", "--seed", "3",
       "--offline", "--clock", "2026-03-29T01:30:00"}},
+    {"explorer", {"--headless", "--script", "@explorer.txt"}},
 };
 
 bool recording() {
