@@ -49,6 +49,9 @@ struct Material {
     std::string name;
     Color color = kWhite;
     PictureRef mainTexture;  // may be empty: plain colour
+    /// Light the surface gives off itself, added after shading (lamps, lit windows, lights).
+    /// Alpha 0: none.
+    Color emissive{0, 0, 0, 0};
     // Sky materials only: the gradient the sky is drawn with (mainTexture, if set, wins).
     Color skyTop = Color::fromBytes(70, 120, 200);
     Color skyHorizon = Color::fromBytes(190, 215, 240);
