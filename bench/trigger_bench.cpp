@@ -5,9 +5,8 @@
 // van: a step re-poses only what moved, so its cost follows the moving bodies, not the zones.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "bench/bench_rig.hpp"
+#include "bench/town_layout.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/platform_services.hpp"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr float kArea = 2000.0f;  // metres, side of the square the zones and vans share
 constexpr double kStep = vr::Engine::kFixedStep;
 
 using bench::Rig;
@@ -43,37 +41,37 @@ struct Town {
 
     Town(int zones, int solids, int bodies, bool vansMove = true) : moving(vansMove) {
         vr::Engine& e = *rig.engine;
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> where(0, kArea), extent(3, 12), turn(-180, 180),
-            speed(5, 30);
+        const bench::TownLayout town(zones, solids, bodies, vansMove);
+        auto place = [](vr::SceneObject& o, const bench::TownBox& b, float y) {
+            o.setPosition({b.x, y, b.z});
+            o.setRotation(vr::Quat::yaw(b.yaw));
+        };
         vr::SceneObject& zoneRoot = e.createObject("zones");
-        for (int i = 0; i < zones; ++i) {
+        for (std::size_t i = 0; i < town.zones.size(); ++i) {
+            const bench::TownBox& b = town.zones[i];
             vr::SceneObject& z = e.createObject("zone" + std::to_string(i), &zoneRoot);
-            z.setPosition({where(rng), 0, where(rng)});
-            z.setRotation(vr::Quat::yaw(turn(rng)));
+            place(z, b, 0);
             auto& v = z.addComponent<vr::BoxVolume>();
             v.isTrigger = true;
-            v.size = {extent(rng), 3, extent(rng)};
+            v.size = {b.sizeX, 3, b.sizeZ};
             z.addComponent<EventCounter>(&events);
         }
         vr::SceneObject& buildings = e.createObject("buildings");
-        for (int i = 0; i < solids; ++i) {
-            vr::SceneObject& b = e.createObject("building" + std::to_string(i), &buildings);
-            b.setPosition({where(rng), 0, where(rng)});
-            b.setRotation(vr::Quat::yaw(turn(rng)));
-            b.addComponent<vr::BoxVolume>().size = {extent(rng), 8, extent(rng)};
+        for (std::size_t i = 0; i < town.buildings.size(); ++i) {
+            const bench::TownBox& b = town.buildings[i];
+            vr::SceneObject& o = e.createObject("building" + std::to_string(i), &buildings);
+            place(o, b, 0);
+            o.addComponent<vr::BoxVolume>().size = {b.sizeX, 8, b.sizeZ};
         }
-        for (int i = 0; i < bodies; ++i) {
+        for (std::size_t i = 0; i < town.vans.size(); ++i) {
+            const bench::TownVan& van = town.vans[i];
             vr::SceneObject& o = e.createObject("van" + std::to_string(i));
-            o.setPosition({where(rng), 0.5f, where(rng)});
-            float heading = turn(rng);
-            o.setRotation(vr::Quat::yaw(heading));
+            place(o, van.box, 0.5f);
             auto& body = o.addComponent<vr::Body>();
-            body.isKinematic = i % 2 == 0;
-            vr::Vec3 v = vr::Quat::yaw(heading).forward() * speed(rng);
-            if (!moving) v = {};
+            body.isKinematic = van.kinematic;
+            const vr::Vec3 v{van.vx, 0, van.vz};
             if (!body.isKinematic) body.velocity = v;
-            o.addComponent<vr::BoxVolume>().size = {2, 2, 4.5f};
+            o.addComponent<vr::BoxVolume>().size = {van.box.sizeX, 2, van.box.sizeZ};
             o.addComponent<EventCounter>(&events);
             vans.push_back({&o, &body, v});
         }
@@ -86,9 +84,8 @@ struct Town {
         for (auto& van : vans) {
             vr::Vec3 p = van.object->position();
             vr::Vec3& v = van.body->isKinematic ? van.velocity : van.body->velocity;
-            // Turn back at the edge of the town.
-            if ((p.x < 0 && v.x < 0) || (p.x > kArea && v.x > 0)) v.x = -v.x;
-            if ((p.z < 0 && v.z < 0) || (p.z > kArea && v.z > 0)) v.z = -v.z;
+            bench::bounceAtEdge(p.x, v.x);
+            bench::bounceAtEdge(p.z, v.z);
             if (van.body->isKinematic && moving)
                 van.object->setPosition(p + v * static_cast<float>(kStep));
         }

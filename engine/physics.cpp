@@ -131,9 +131,13 @@ bool finite(const Obb& b) {
            std::isfinite(b.half[0]) && std::isfinite(b.half[1]) && std::isfinite(b.half[2]);
 }
 
+/// Half extents of the box's world-aligned bounds.
+Vec3 reachOf(const Obb& b) {
+    return absv(b.axis[0]) * b.half[0] + absv(b.axis[1]) * b.half[1] + absv(b.axis[2]) * b.half[2];
+}
+
 Aabb aabbOf(const Obb& b) {
-    Vec3 r =
-        absv(b.axis[0]) * b.half[0] + absv(b.axis[1]) * b.half[1] + absv(b.axis[2]) * b.half[2];
+    Vec3 r = reachOf(b);
     return {b.center - r, b.center + r};
 }
 
@@ -304,8 +308,13 @@ private:
 /// see it more than once; callers stamp what they have seen.
 class Grid {
 public:
+    /// Changes whenever a slot is listed or unlisted: what a query returns is the same while it
+    /// and the range are.
+    std::uint64_t version() const { return version_; }
+
     void insert(int slot, const CellRange& r) {
         if (r.empty()) return;
+        ++version_;
         if (r.count() > kMaxCellsPerVolume) {
             oversize_.push_back(slot);
             return;
@@ -316,6 +325,7 @@ public:
 
     void erase(int slot, const CellRange& r) {
         if (r.empty()) return;
+        ++version_;
         if (r.count() > kMaxCellsPerVolume) {
             dropFrom(oversize_, slot);
             return;
@@ -359,6 +369,7 @@ private:
 
     CellTable cells_;
     std::vector<int> oversize_;
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace
@@ -392,6 +403,10 @@ struct PhysicsWorld::Impl {
     struct Shape {
         Obb obb;
         CellRange cells;
+        // Of the last full build: the box's centre from its object's origin, and its world box's
+        // half extents. A move that keeps rotation, scale and size only shifts both.
+        Vec3 offset;
+        Vec3 reach;
     };
 
     struct BodyRecord {
@@ -438,6 +453,16 @@ struct PhysicsWorld::Impl {
     // nor any trigger changed since.
     std::vector<std::vector<int>> foundBy;
     std::vector<std::uint64_t> foundStep;
+    // Per collider, the trigger slots listed in its cells (each once, itself left out): a van
+    // stays in the same cells for many steps, so the grid is asked again only when it leaves
+    // them or a zone is listed or unlisted.
+    struct NearZones {
+        std::vector<int> slots;
+        CellRange cells;
+        std::uint64_t gridVersion = 0;
+        bool valid = false;
+    };
+    std::vector<NearZones> nearZones;
     bool triggersChanged = true;
     std::uint64_t triggersChangedStep = 0;
     std::vector<std::pair<int, int>> found;
@@ -508,6 +533,7 @@ struct PhysicsWorld::Impl {
             seen.push_back(0);
             foundBy.emplace_back();
             foundStep.push_back(0);
+            nearZones.emplace_back();
         }
         if (++nextSerial == 0) nextSerial = 1;
         proxies[slot] = Proxy{};
@@ -518,6 +544,7 @@ struct PhysicsWorld::Impl {
         boxes[slot] = Aabb{};
         foundBy[slot].clear();
         foundStep[slot] = 0;
+        nearZones[slot].valid = false;
         markDirty(slot);
         return slot;
     }
@@ -551,10 +578,20 @@ struct PhysicsWorld::Impl {
             pose.rotation == in.rotation && scale == in.scale && v.center == in.center &&
             v.size == in.size)
             return;
+        Shape& shape = shapes[slot];
+        if (p.posed && p.finite && pose.rotation == in.rotation && scale == in.scale &&
+            v.center == in.center && v.size == in.size && finite(pose.position)) {
+            // Translated only: the same sums makeObb and aabbOf would do, without the rotations.
+            in.position = pose.position;
+            shape.obb.center = pose.position + shape.offset;
+            boxes[slot] = {shape.obb.center - shape.reach, shape.obb.center + shape.reach};
+            moveInGrid(slot, p, want);
+            return;
+        }
         p.posed = true;
         in = {pose.position, pose.rotation, scale, v.center, v.size};
-        Shape& shape = shapes[slot];
         shape.obb = makeObb(pose, scale, v.center, v.size);
+        shape.offset = qrotate(pose.rotation, mul(scale, v.center));
         p.finite = finite(shape.obb);
         if (!p.finite) {
             if (!p.reportedBad)
@@ -563,7 +600,14 @@ struct PhysicsWorld::Impl {
             p.reportedBad = true;
             want = Member::None;
         }
-        boxes[slot] = p.finite ? aabbOf(shape.obb) : Aabb{};
+        shape.reach = reachOf(shape.obb);
+        boxes[slot] = p.finite ? Aabb{shape.obb.center - shape.reach, shape.obb.center + shape.reach}
+                               : Aabb{};
+        moveInGrid(slot, p, want);
+    }
+
+    void moveInGrid(int slot, Proxy& p, Member want) {
+        Shape& shape = shapes[slot];
         CellRange cells = cellsOf(boxes[slot]);
         if (want == p.member && cells == shape.cells) return;
         if (Grid* g = gridOf(p.member)) g->erase(slot, shape.cells);
@@ -625,10 +669,16 @@ struct PhysicsWorld::Impl {
         float base = kInf;
         Aabb swept;
         for (int slot : rec.volumes) {
-            const BoxVolume& v = *proxies[slot].volume;
+            const Proxy& p = proxies[slot];
+            const BoxVolume& v = *p.volume;
             if (v.isTrigger) continue;
-            Chain chain = chainOf(v.object());
-            Obb box = makeObb(worldPoseOf(chain), chain.objects[0]->localScale(), v.center, v.size);
+            Obb box;
+            if (p.posed && p.finite && !p.reposeAfterMove && !movedInStep(*p.object)) {
+                box = shapes[slot].obb;  // posed after the last move, and nothing moved it since
+            } else {
+                Chain chain = chainOf(v.object());
+                box = makeObb(worldPoseOf(chain), chain.objects[0]->localScale(), v.center, v.size);
+            }
             if (!finite(box)) continue;
             bodyBoxes.push_back(box);
             minHalf = std::min({minHalf, box.half[0], box.half[2]});
@@ -749,27 +799,42 @@ struct PhysicsWorld::Impl {
             zones.clear();
             if (!pc.finite || !pc.body) continue;
             const Aabb& box = boxes[c];
-            std::uint32_t stamp = nextStamp();
-            triggers.query(shapes[c].cells, [&](int z) {
-                if (z == c || seen[z] == stamp) return;
-                seen[z] = stamp;
-                if (!overlaps(boxes[z], box)) return;
+            for (int z : zonesNear(c)) {
+                if (!overlaps(boxes[z], box)) continue;
                 const Proxy& pz = proxies[z];
                 if (pz.body) {
                     // A zone riding on a body never sees that body.
                     if (pz.body == pc.body || withinHierarchy(*pz.object, pc.body->object()))
-                        return;
+                        continue;
                     // Two triggers on two bodies see each other both ways; keep one pair, named
                     // after the older zone.
                     if (pc.volume->isTrigger && pz.serial > pc.serial &&
                         !withinHierarchy(*pc.object, pz.body->object()))
-                        return;
+                        continue;
                 }
-                if (!obbOverlap(shapes[z].obb, shapes[c].obb)) return;
+                if (!obbOverlap(shapes[z].obb, shapes[c].obb)) continue;
                 found.emplace_back(z, c);
                 zones.push_back(z);
-            });
+            }
         }
+    }
+
+    const std::vector<int>& zonesNear(int c) {
+        NearZones& near = nearZones[c];
+        const CellRange& cells = shapes[c].cells;
+        if (near.valid && near.cells == cells && near.gridVersion == triggers.version())
+            return near.slots;
+        near.slots.clear();
+        std::uint32_t stamp = nextStamp();
+        triggers.query(cells, [&](int z) {
+            if (z == c || seen[z] == stamp) return;
+            seen[z] = stamp;
+            near.slots.push_back(z);
+        });
+        near.cells = cells;
+        near.gridVersion = triggers.version();
+        near.valid = true;
+        return near.slots;
     }
 
     void diffPairs() {
