@@ -114,6 +114,44 @@ TEST_F(PhysicsChangesTest, AZoneSeesEveryWayABodyComesToIt) {
     }
 }
 
+// A moving van keeps the zones listed in its grid cells and a box moved without turning is
+// only shifted; neither shortcut may hide a zone that comes to its cells or a turn.
+TEST_F(PhysicsChangesTest, AMovingBodySeesAZoneMadeInItsCellsAndItsTurnedShape) {
+    SceneObject& v = van({0.5f, 0, 0.5f}, true);
+    for (int i = 0; i < 3; ++i) {
+        v.setPosition({0.5f + 0.1f * static_cast<float>(i), 0, 0.5f});
+        fixedSteps();
+    }
+    zone({3, 0, 0.5f});  // the same 8 m cell, 1.3 m ahead of the van's front
+    int enteredAt = 0;
+    for (int i = 3; i < 20 && !enteredAt; ++i) {
+        v.setPosition({0.5f + 0.1f * static_cast<float>(i), 0, 0.5f});
+        fixedSteps();
+        if (!ev.empty()) enteredAt = i;
+    }
+    // Front at x + 0.5 meets the zone's side at 2 m when x reaches 1.5.
+    EXPECT_EQ(enteredAt, 10);
+    EXPECT_EQ(ev, (Events{"enter van"}));
+
+    // A long thin box beside a zone: turned a quarter, then moved along, it reaches in.
+    ev.clear();
+    SceneObject& pole = engine.createObject("pole");
+    pole.setPosition({-20, 0, 0});
+    pole.addComponent<Body>().isKinematic = true;
+    pole.addComponent<BoxVolume>().size = {0.2f, 1, 6};
+    SceneObject& far = zone({-20, 0, 0});
+    far.setPosition({-17, 0, 0});  // 2 m clear of the pole's side
+    fixedSteps();
+    pole.setPosition({-19.9f, 0, 0});
+    fixedSteps();
+    EXPECT_EQ(ev, Events{});
+    pole.setRotation(Quat::yaw(90));  // now 6 m along x: its end at -16.9
+    fixedSteps();
+    pole.setPosition({-19.8f, 0, 0});
+    fixedSteps();
+    EXPECT_EQ(ev, (Events{"enter pole"}));
+}
+
 TEST_F(PhysicsChangesTest, AVolumeLeftInAZoneStaysInUntilItOrTheZoneGoes) {
     SceneObject& z = zone({0, 0, 0});
     SceneObject& v = van({0, 0, 0}, false);
