@@ -332,7 +332,7 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
             }
             break;
         case Phase::Walking:
-            if (!data.driverAtWheel) {
+            if (!data.facts().driverAtWheel) {
                 auto* legs = part<vr::motion::CharacterController>(vm.thirdperson);
                 vr::SceneObject* door = element(vm.doorpoint).get();
                 if (legs && door && !legs->autopilotTarget)

@@ -1,7 +1,6 @@
 // Start-up, introduction, in-level buttons and leaving the level.
 #include "game/gameplay/van_manager.hpp"
 
-#include <iterator>
 #include <string>
 
 #include "engine/engine.hpp"
@@ -9,6 +8,7 @@
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
 #include "game/ads/ads_controller.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/shell/menu_manager.hpp"
@@ -18,33 +18,7 @@
 
 namespace game {
 
-namespace internal {
-
-/// One level's start-up and introduction.
-struct IntroRow {
-    int level;
-    const char* sequence;  // the introduction's name, as stopByName and the trace see it
-    double seconds;        // scaled time until the introduction ends by itself
-    int texture;           // plyrtexture element for the van body
-    bool driverAtWheel;    // starts with the driver seated; ends on the driving camera
-};
-
-}  // namespace internal
-
 namespace {
-
-using internal::IntroRow;
-
-// Level 4 reuses the first body texture, as the level was authored.
-constexpr IntroRow kIntro[] = {
-    {0, "Delaytime_lvl1", 45.5, 0, false}, {1, "Delaytime_lvl2", 43.5, 1, false},
-    {2, "Delaytime_lvl3", 62.0, 2, true},  {3, "Delaytime_lvl4", 50.0, 3, false},
-    {4, "Delaytime_lvl5", 38.5, 0, false},
-};
-
-constexpr bool hasRow(int level) {
-    return level >= 0 && level < static_cast<int>(std::size(kIntro));
-}
 
 int level() { return Menu_manager::VanLevels; }
 
@@ -74,18 +48,18 @@ void Van_manager::onStart() {
     });
     applyMemoryTiers();
 
-    if (!hasRow(L)) return;
-    const IntroRow& row = kIntro[L];
-    if (row.driverAtWheel) {
+    if (!hasLevel(L)) return;
+    const LevelFacts& facts = levelFacts(L);
+    if (facts.driverAtWheel) {
         driverdoor->setActive(false);
         frontdoor->setActive(true);
         driver1->setActive(true);
     }
     setActiveAt(timeline, L, true, "timeline", log);
     auto material = at(bodymatrial, 0, "bodymatrial", log);
-    auto texture = at(plyrtexture, row.texture, "plyrtexture", log);
+    auto texture = at(plyrtexture, facts.bodyTexture, "plyrtexture", log);
     if (material && texture) material->mainTexture = texture;
-    startSequence(Delaytime_lvl(row), row.sequence);
+    startSequence(Delaytime_lvl(L), facts.introSequence);
 }
 
 void Van_manager::applyMemoryTiers() {
@@ -117,9 +91,9 @@ void Van_manager::setFarClip(float metres) {
 
 // Introduction ------------------------------------------------------------------------------------
 
-vr::Sequence Van_manager::Delaytime_lvl(IntroRow row) {
-    co_await vr::waitSeconds(row.seconds);
-    endIntroduction(row.level);
+vr::Sequence Van_manager::Delaytime_lvl(int L) {
+    co_await vr::waitSeconds(levelFacts(L).introSeconds);
+    endIntroduction(L);
     PlayerVan1->setActive(true);
     vanBody()->isKinematic = false;
 }
@@ -127,7 +101,7 @@ vr::Sequence Van_manager::Delaytime_lvl(IntroRow row) {
 void Van_manager::endIntroduction(int L) {
     vr::Log& log = engine().log();
     setActiveAt(timeline, L, false, "timeline", log);
-    (hasRow(L) && kIntro[L].driverAtWheel ? drivr_camra : char_control)->setActive(true);
+    (hasLevel(L) && levelFacts(L).driverAtWheel ? drivr_camra : char_control)->setActive(true);
     setActiveAt(instruction, L, true, "instruction", log);
     setActiveAt(doorpoint, L, true, "doorpoint", log);
 }
@@ -139,7 +113,7 @@ void Van_manager::Skip() {
     // The introduction's timer goes, so its end steps run only here, and the music timer with
     // it. A pending pause or leave keeps running: each takes down the loading panel it put up,
     // and nothing else would.
-    for (const IntroRow& row : kIntro) stopSequence(row.sequence);
+    for (const LevelFacts& facts : kLevelFacts) stopSequence(facts.introSequence);
     stopSequence("Wait_time");
     endIntroduction(level());
 }
@@ -227,7 +201,7 @@ void Van_manager::Change_Controls() {
 
 void Van_manager::Closebtn() {
     startSequence(Wait_1(), "Wait_1");
-    if (const int L = level(); L == 2 || L == 3) Front_doorclose();
+    if (const int L = level(); hasLevel(L) && levelFacts(L).opensFrontDoor) Front_doorclose();
 }
 
 vr::Sequence Van_manager::Wait_1() {
@@ -275,7 +249,7 @@ vr::Sequence Van_manager::Wating_timeleave(Leave kind) {
             break;
         case Leave::Next:
             // The last level returns to the menu and keeps its index.
-            if (level() == 4) {
+            if (level() == kLevelCount - 1) {
                 e.loadScene("Van_menu");
             } else {
                 Menu_manager::VanLevels = level() + 1;
