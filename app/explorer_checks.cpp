@@ -192,7 +192,7 @@ std::optional<Violation> InvariantChecker::checkLevel(double now) {
     if (vm != level_.manager.get()) {
         level_ = {};
         level_.manager = vm->ref<game::Van_manager>();
-        level_.index = game::Menu_manager::VanLevels;
+        level_.index = game::Menu_manager::VanLevels(engine_);
     }
     Level& L = level_;
     const bool atWheel = game::hasLevel(L.index) && game::levelFacts(L.index).driverAtWheel;

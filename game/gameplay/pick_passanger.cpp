@@ -27,7 +27,7 @@ void Pick_passanger::Pickpasangr() {
     setActiveAt(vm.btnz, 0, false, "btnz", log);
     setActiveAt(vm.btnz, 1, true, "btnz", log);
     at(vm.Audio, 4, "Audio", log)->play();
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(engine());
     if (!hasLevel(L)) return;
     startSequence(Pickpoint_lvl(L), levelFacts(L).pickSequence);
 }

@@ -68,7 +68,7 @@ void Player_van::onTriggerEnter(vr::BoxVolume& zone) {
 }
 
 void Player_van::pickPoint(vr::BoxVolume& zone) {
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(engine());
     if (!hasLevel(L)) return;
     Van_manager& vm = *Van_manager::Instance;
     at(vm.Audio, 0, "Audio", engine().log())->pause();
@@ -103,7 +103,7 @@ void Player_van::finish(vr::BoxVolume& zone) {
     // The pay and the unlock are one fact: a kill between them must not keep one alone.
     vr::SettingsStore::Together together(store);
     addCoins(store, kFinishPay);
-    store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels), 1);
+    store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels(engine())), 1);
 }
 
 }  // namespace game

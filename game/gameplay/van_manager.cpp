@@ -20,7 +20,7 @@ namespace game {
 
 namespace {
 
-int level() { return Menu_manager::VanLevels; }
+int level(vr::Engine& e) { return Menu_manager::VanLevels(e); }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ void Van_manager::onStart() {
     e.setMasterVolume(1);
     Instance = ref<Van_manager>();
 
-    const int L = level();
+    const int L = level(engine());
     if (auto start = at(Startposi, L, "Startposi", log))
         PlayerVan1->setPose(start->position(), start->rotation());
     if (auto start = at(char_posi, L, "char_posi", log))
@@ -115,7 +115,7 @@ void Van_manager::Skip() {
     // and nothing else would.
     for (const LevelFacts& facts : kLevelFacts) stopSequence(facts.introSequence);
     stopSequence("Wait_time");
-    endIntroduction(level());
+    endIntroduction(level(engine()));
 }
 
 // Engine, pause and controls ----------------------------------------------------------------------
@@ -127,7 +127,7 @@ void Van_manager::Start_engin() {
 
 vr::Sequence Van_manager::Wait_time() {
     co_await vr::waitSeconds(3.5);
-    auto music = at(musiclist, level(), "musiclist", engine().log());
+    auto music = at(musiclist, level(engine()), "musiclist", engine().log());
     if (!music) co_return;
     audio(0)->setClip(music);
     playMusic();
@@ -201,7 +201,7 @@ void Van_manager::Change_Controls() {
 
 void Van_manager::Closebtn() {
     startSequence(Wait_1(), "Wait_1");
-    if (const int L = level(); hasLevel(L) && levelFacts(L).opensFrontDoor) Front_doorclose();
+    if (const int L = level(engine()); hasLevel(L) && levelFacts(L).opensFrontDoor) Front_doorclose();
 }
 
 vr::Sequence Van_manager::Wait_1() {
@@ -218,7 +218,7 @@ vr::Sequence Van_manager::Wait_1() {
     co_await vr::waitSeconds(1.5);
     playMusic();
     audio(4)->pause();
-    setActiveAt(Arrows, level(), true, "Arrows", engine().log());
+    setActiveAt(Arrows, level(engine()), true, "Arrows", engine().log());
 }
 
 // Leaving the level -------------------------------------------------------------------------------
@@ -249,10 +249,10 @@ vr::Sequence Van_manager::Wating_timeleave(Leave kind) {
             break;
         case Leave::Next:
             // The last level returns to the menu and keeps its index.
-            if (level() == kLevelCount - 1) {
+            if (level(engine()) == kLevelCount - 1) {
                 e.loadScene("Van_menu");
             } else {
-                Menu_manager::VanLevels = level() + 1;
+                Menu_manager::VanLevels(engine()) = level(engine()) + 1;
                 e.loadScene("Van-gameplay");
             }
             break;

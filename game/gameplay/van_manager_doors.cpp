@@ -65,7 +65,7 @@ void Van_manager::Complete() {
     partOf<ending_slip>(PlayerVan1)->setEnabled(true);
     vanBody()->isKinematic = true;
     vanBody()->interpolate = false;
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(engine());
     if (!hasLevel(L)) return;
     startSequence(Waittime_lvlv(L), levelFacts(L).dropSequence);
 }
@@ -87,7 +87,7 @@ void Van_manager::Drop_passanger() {
 
 vr::Sequence Van_manager::Wait_fordrop() {
     co_await vr::waitSeconds(2.5);
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(engine());
     setActiveAt(drop_passangr, L, true, "drop_passangr", engine().log());
     setActiveAt(sit_passangr, L, false, "sit_passangr", engine().log());
     co_await vr::waitSeconds(6.5);

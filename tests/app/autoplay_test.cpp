@@ -79,9 +79,6 @@ class AutoplayTest : public ::testing::Test {
 protected:
     AutoplayTest() {
         settings.openInMemory();
-        // A fresh app: the statics that outlive scene loads start over.
-        game::AdmobManager::_isInitialized.reset();
-        game::Menu_manager::VanLevels = 0;
         vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
         scenes::registerAll(engine);
         engine.loadScene(scenes::kStartScene);
@@ -156,7 +153,7 @@ TEST_F(AutoplayTest, WatchesTheIntroductionOfALockedLevelChosenByIndex) {
 TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
     // A player starts level 1 straight from the level index, skips, walks in, starts the
     // engine and drives off; then hands over.
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto press = [&](const char* name) {
@@ -185,7 +182,7 @@ TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
 TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
     // The on-foot pad hides under the finger, so the release never reaches it: a back key
     // left down would brake the van for good, with no pad left to lift it.
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto& ui = engine.world<vr::UiSystem>();
@@ -207,7 +204,7 @@ TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
 TEST_F(AutoplayTest, LetsGoOfThePedalsWhileAFullScreenAdCoversTheLevel) {
     // Held under the ad, the van would drive on blind off the road.
     engine.frame(kFrame);  // the start scene brings the ads up
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     app::AutoPilot pilot(engine, {1, false, &out});
@@ -252,12 +249,11 @@ TEST(BackOnRoad, PutsALostVanBackBeforeItsNextGoalAtRestAndOnlyWhileDriving) {
     settings.openInMemory();
     vr::SettablePlatformServices platform;
     vr::Engine engine{log, settings, platform};
-    game::AdmobManager::_isInitialized.reset();
     vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
     scenes::registerAll(engine);
     const int level = levelAtTheWheel();
     ASSERT_GE(level, 0);
-    game::Menu_manager::VanLevels = level;
+    game::Menu_manager::VanLevels(engine) = level;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto& ui = engine.world<vr::UiSystem>();

@@ -40,7 +40,7 @@ TEST_P(BuiltLevel, AgreesWithTheLevelFacts) {
     const int L = GetParam();
     const LevelFacts& facts = levelFacts(L);
     const std::string n = std::to_string(L);
-    Menu_manager::VanLevels = L;
+    Menu_manager::VanLevels(engine) = L;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     Van_manager* vm = Van_manager::Instance.get();
