@@ -175,7 +175,7 @@ void AutoPilot::inMenu() {
     if (!press(button.c_str())) {
         // A level not unlocked yet: choose any level, then the one asked for.
         press("lvlbuttons0");
-        game::Menu_manager::VanLevels = nextLevel_;
+        game::Menu_manager::VanLevels(engine_) = nextLevel_;
     }
     if (press("selectlvl")) {
         phase_ = Phase::Loading;
@@ -245,7 +245,7 @@ bool AutoPilot::rewardRound() {
 void AutoPilot::startLevel(game::Van_manager& vm) {
     manager_ = vm.ref<game::Van_manager>();
     finishZone_.reset();
-    level_ = game::Menu_manager::VanLevels;
+    level_ = game::Menu_manager::VanLevels(engine_);
     levelStart_ = phaseStart_ = now();
     last_ = Milestone::None;
     progress_ = 0;
@@ -332,7 +332,7 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
             }
             break;
         case Phase::Walking:
-            if (!data.driverAtWheel) {
+            if (!data.facts().driverAtWheel) {
                 auto* legs = part<vr::motion::CharacterController>(vm.thirdperson);
                 vr::SceneObject* door = element(vm.doorpoint).get();
                 if (legs && door && !legs->autopilotTarget)

@@ -13,6 +13,7 @@
 #include "engine/ui_widgets.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/ads/ads_controller.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
@@ -191,10 +192,10 @@ std::optional<Violation> InvariantChecker::checkLevel(double now) {
     if (vm != level_.manager.get()) {
         level_ = {};
         level_.manager = vm->ref<game::Van_manager>();
-        level_.index = game::Menu_manager::VanLevels;
+        level_.index = game::Menu_manager::VanLevels(engine_);
     }
     Level& L = level_;
-    const bool atWheel = L.index >= 0 && L.index < scenes::kLevelCount && scenes::level(L.index).driverAtWheel;
+    const bool atWheel = game::hasLevel(L.index) && game::levelFacts(L.index).driverAtWheel;
     L.seated = L.seated || atWheel || shown(vm->driver);
     L.boarded = L.boarded || shown(vm->sidedoor_closbtn) || shown(vm->backdoor_close);
     if (shown(vm->startbtn)) L.startSeen = true;

@@ -71,10 +71,10 @@ void applyRecordedSettings(const Script& script, vr::SettingsStore& settings, vr
 }
 
 /// The overlay's scene-and-level line.
-std::string sceneCaption(const vr::Engine& engine) {
+std::string sceneCaption(vr::Engine& engine) {
     std::string text = "scene " + engine.activeSceneName();
     if (engine.activeSceneName() == "Van-gameplay")
-        text += ", level " + std::to_string(game::Menu_manager::VanLevels + 1);
+        text += ", level " + std::to_string(game::Menu_manager::VanLevels(engine) + 1);
     return text;
 }
 
@@ -168,9 +168,6 @@ int runGame(const Options& options, const RunHooks& hooks) {
                               settings.entries(), adsLine ? &*adsLine : nullptr);
     }
 
-    // The ad SDK's initialisation state lives as long as the process; each run is a fresh app.
-    game::AdmobManager::_isInitialized.reset();
-    game::Menu_manager::VanLevels = 0;
     vr::Engine engine(log, settings, platform, options.seed);
     simulated.elapsedSeconds = [&engine] { return engine.time().realTime(); };
     if (recorder) recorder->attach(engine);
@@ -217,7 +214,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     if (script) {
         player.emplace(std::move(*script), engine, [&](bool on) {
             if (on) {
-                if (!pilot) startPilot(game::Menu_manager::VanLevels);
+                if (!pilot) startPilot(game::Menu_manager::VanLevels(engine));
             } else if (pilot) {
                 pilot->releaseControls();
                 pilot.reset();
@@ -275,7 +272,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     auto beforeFrame = [&] {
         // The start scene has brought the services up and asked for the splash: go to the level.
         if (options.level && !options.autoplay && engine.time().frameCount() == 1) {
-            game::Menu_manager::VanLevels = *options.level;
+            game::Menu_manager::VanLevels(engine) = *options.level;
             engine.loadScene("Van-gameplay");
         }
         if (player && hooks.moreSteps) {

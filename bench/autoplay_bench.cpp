@@ -31,8 +31,6 @@ void BM_AutoplayFiveLevels(benchmark::State& state) {
         settings.openInMemory();
         vr::SettablePlatformServices platform;
         vr::Engine engine(log, settings, platform);
-        game::AdmobManager::_isInitialized.reset();  // each run a fresh app
-        game::Menu_manager::VanLevels = 0;
         scenes::registerAll(engine);
         engine.loadScene(scenes::kStartScene);
         app::AutoPilot pilot(engine, {});

@@ -130,8 +130,6 @@ void BM_DesktopDrivingView(benchmark::State& state) {
         vr::Engine& e = *rig.engine;
         rig.platform.memoryMb = static_cast<int>(state.range(0));
         rig.platform.elapsedSeconds = [&e] { return e.time().realTime(); };
-        game::AdmobManager::_isInitialized.reset();  // each run a fresh app
-        game::Menu_manager::VanLevels = 0;
         scenes::registerAll(e);
         e.loadScene(scenes::kStartScene);
         app::AutoPilot pilot(e, {});

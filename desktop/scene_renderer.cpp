@@ -23,8 +23,6 @@ constexpr float kMinExtent = 1e-4f;      // metres; keeps normals finite on flat
 
 enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor };
 
-Vec3 absolute(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
-Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 float atLeast(float v) { return std::abs(v) < kMinExtent ? (v < 0 ? -kMinExtent : kMinExtent) : v; }
 
 float fogFactor(const RenderSettings& s, float d, float farClip) {

@@ -43,6 +43,16 @@ public:
 
 using SceneBuilder = std::function<void(Engine&)>;
 
+namespace internal {
+struct SessionSlot {
+    virtual ~SessionSlot() = default;
+};
+template <class T>
+struct SessionValue final : SessionSlot {
+    T value{};
+};
+}  // namespace internal
+
 class Engine {
 public:
     static constexpr double kFixedStep = 0.02;  // seconds of scaled time
@@ -75,6 +85,20 @@ public:
         worlds_.push_back(std::move(piece));
         systems_.push_back(&ref);
         return ref;
+    }
+
+    /// State of type T that the layers above keep for as long as this engine runs, where a
+    /// static would outlive it: made with T{} on first use, destroyed with the engine after its
+    /// objects and systems. Each engine has its own, so a second run in one process starts
+    /// fresh.
+    template <class T>
+    T& session() {
+        for (auto& s : sessions_)
+            if (auto* v = dynamic_cast<internal::SessionValue<T>*>(s.get())) return v->value;
+        auto slot = std::make_unique<internal::SessionValue<T>>();
+        T& value = slot->value;
+        sessions_.push_back(std::move(slot));
+        return value;
     }
 
     // Objects ---------------------------------------------------------------------------------
@@ -193,6 +217,7 @@ private:
     Trace trace_;
     MainThreadQueue mainThread_;
     InputState input_;
+    std::vector<std::unique_ptr<internal::SessionSlot>> sessions_;  // outlive the systems
     std::vector<std::unique_ptr<EngineSystem>> worlds_;  // outlive the objects; see ~Engine
     int traceLogSink_ = 0;
 

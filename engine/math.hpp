@@ -44,6 +44,9 @@ constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+/// Component by component: a size under a scale, extents under a box's axes.
+constexpr Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline Vec3 absolute(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
 
 /// Unit quaternion. Axes: x right, y up, z forward (left-handed, as a driving game's content

@@ -8,8 +8,6 @@ namespace {
 
 constexpr float kTiny = 1e-6f;  // metres; keeps normals finite on flattened shapes
 
-Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-
 void quad(MeshData& m, Vec3 n, Vec3 v, Vec3 half, bool flat) {
     Vec3 u = cross(n, v);  // seen from outside: u right, v up
     auto base = static_cast<std::uint32_t>(m.vertices.size());

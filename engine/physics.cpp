@@ -33,12 +33,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 bool finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-Vec3 absv(Vec3 v) {
-    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
-}
-Vec3 mul(Vec3 a, Vec3 b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
 
 // The pose walk runs for every volume every step; these stay inline (same formulas as Quat's).
 Quat qmul(const Quat& a, const Quat& b) {
@@ -118,7 +112,7 @@ struct Obb {
 
 Obb makeObb(const WorldPose& pose, Vec3 scale, Vec3 center, Vec3 size) {
     Quat q = pose.rotation.normalized();
-    Vec3 h = absv(mul(size, scale)) * 0.5f;
+    Vec3 h = absolute(mul(size, scale)) * 0.5f;
     Obb b;
     b.center = pose.position + qrotate(pose.rotation, mul(scale, center));
     b.axis = {qrotate(q, {1, 0, 0}), qrotate(q, {0, 1, 0}), qrotate(q, {0, 0, 1})};
@@ -133,7 +127,8 @@ bool finite(const Obb& b) {
 
 /// Half extents of the box's world-aligned bounds.
 Vec3 reachOf(const Obb& b) {
-    return absv(b.axis[0]) * b.half[0] + absv(b.axis[1]) * b.half[1] + absv(b.axis[2]) * b.half[2];
+    return absolute(b.axis[0]) * b.half[0] + absolute(b.axis[1]) * b.half[1] +
+           absolute(b.axis[2]) * b.half[2];
 }
 
 Aabb aabbOf(const Obb& b) {
@@ -1015,7 +1010,7 @@ Vec3 BoxVolume::worldCenter() const {
 }
 
 Vec3 BoxVolume::worldHalfExtents() const {
-    return absv(mul(size, object().localScale())) * 0.5f;
+    return absolute(mul(size, object().localScale())) * 0.5f;
 }
 
 void BoxVolume::onEnable() {

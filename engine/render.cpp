@@ -54,7 +54,7 @@ Vec3 MeshRenderer::worldScale() const {
     Vec3 s{1, 1, 1};
     for (const SceneObject* o = &object(); o; o = o->parent()) {
         Vec3 l = o->localScale();
-        s = {s.x * l.x, s.y * l.y, s.z * l.z};
+        s = mul(s, l);
     }
     return s;
 }

@@ -22,7 +22,7 @@ void BackOnRoad::Back_on_road() {
     if (!body || !controller || body->isKinematic || !controller->engineRunning) return;
     if (engine().world<vr::ads::AdsSandbox>().fullScreenAdUp()) return;
 
-    const int L = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
+    const int L = std::clamp(game::Menu_manager::VanLevels(engine()), 0, kLevelCount - 1);
     const LevelData& d = level(L);
     // The pick point's marker goes once the van has reached it; until then it is the goal.
     const auto at = static_cast<std::size_t>(L);

@@ -132,7 +132,7 @@ void buildGameplay(vr::Engine& e) {
     auto& vm = e.createObject("Van_manager").addComponent<game::Van_manager>();
     auto& pick = e.createObject("Pick_passanger").addComponent<game::Pick_passanger>();
 
-    const int dressed = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
+    const int dressed = std::clamp(game::Menu_manager::VanLevels(e), 0, kLevelCount - 1);
     sound(e, vm);
     world(e, vm, m, dressed);
     buildVan(e, vm, m, dressed);

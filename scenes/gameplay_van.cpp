@@ -74,9 +74,9 @@ vr::SceneObject& seats(vr::Engine& e, vr::SceneObject& van, int L, const Materia
     const LevelData& d = level(L);
     vr::SceneObject& group = place(e, "sit_passangr" + std::to_string(L), &van, Vec3{});
     group.setActive(false);
-    for (int i = 0; i < d.passengers; ++i) {
+    for (int i = 0; i < d.facts().passengers; ++i) {
         const std::string name = "Charactr" + std::to_string(i + 1);
-        vr::SceneObject& seat = place(e, name, &group, seatPosition(d.pickDoor, i));
+        vr::SceneObject& seat = place(e, name, &group, seatPosition(d.facts().pickDoor, i));
         auto& zone = seat.addComponent<vr::BoxVolume>();
         zone.isTrigger = true;
         zone.size = kSeatSize;

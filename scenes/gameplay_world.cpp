@@ -196,7 +196,7 @@ vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Mater
         // They turn away from the van, towards the pavement.
         vr::SceneObject& p =
             place(e, indexed("dropped", n), &group, spot,
-                  Quat::yaw(d.drop.yaw + (d.dropDoor == Door::Side ? 90.0f : 180.0f)));
+                  Quat::yaw(d.drop.yaw + (d.facts().dropDoor == Door::Side ? 90.0f : 180.0f)));
         figure(p, m, m.shirts[static_cast<std::size_t>((L + n++) % kShirtColours)]);
     }
     return group;
@@ -216,9 +216,9 @@ vr::SceneObject& introduction(vr::Engine& e, int L, const LevelData& d, game::Va
         // Above the road, clear of the roofs.
         Vec3 eye = p.toWorld(close ? Vec3{3, 8, -16} : Vec3{0, 32, -40});
         Vec3 look = p.position + Vec3{0, 1, 0};
-        cut.keys.push_back({d.introSeconds * i / (count - 1), eye, Quat::lookRotation(look - eye)});
+        cut.keys.push_back({d.facts().introSeconds * i / (count - 1), eye, Quat::lookRotation(look - eye)});
     }
-    cut.duration = d.introSeconds;
+    cut.duration = d.facts().introSeconds;
     vr::SceneObject& cam = place(e, indexed("timeline", L) + "_camera", &root, cut.keys[0].position,
                                  cut.keys[0].rotation);
     auto& lens = cam.addComponent<vr::Camera>();
@@ -255,7 +255,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
         vr::SceneObject& pickpoint = markedZone(e, root, indexed("pickpoint", L), "Pick_point1",
                                                 d.pickZone, m.pickMarker, dressed);
         // Shown when the driver sits down; a driver who starts at the wheel sees it at once.
-        pickpoint.setActive(d.driverAtWheel);
+        pickpoint.setActive(d.facts().driverAtWheel);
         // The finish counts only once the passengers are in: it comes up with the arrows that
         // lead to it when the van is handed back after boarding.
         vr::SceneObject& arrowGroup = arrows(e, root, L, d, m, dressed);
@@ -269,7 +269,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
         vm.drop_passangr.push_back(dropGroup(e, L, d, m, dressed).ref());
         vm.timeline.push_back(introduction(e, L, d, vm).ref());
 
-        if (d.pickDoor == Door::Back) {
+        if (d.facts().pickDoor == Door::Back) {
             // A station hand waves the passengers into the back; gone once the door shuts.
             vr::SceneObject& waver = place(e, "waver", &root, d.boarding.toWorld({-2.2f, 0, -5.0f}),
                                            Quat::yaw(d.boarding.yaw + 45));

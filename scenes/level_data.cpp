@@ -38,10 +38,6 @@ struct Authored {
     std::vector<Vec3> route;  // before the level's offset
     float pickAt = 0, finishAt = 0, checkpostAt = 0;
     std::vector<SpeedZone> speedZones;
-    Door pickDoor = Door::Side, dropDoor = Door::Side;
-    int passengers = kMaxPassengers;
-    double introSeconds = 0;
-    bool driverAtWheel = false;
 };
 
 std::vector<Authored> authoredLevels() {
@@ -51,52 +47,27 @@ std::vector<Authored> authoredLevels() {
                  .pickAt = 170,
                  .finishAt = 320,
                  .checkpostAt = 70,
-                 .speedZones = {{25, true}, {95, false}, {240, true}, {285, false}},
-                 .pickDoor = Door::Side,
-                 .dropDoor = Door::Side,
-                 .passengers = 5,
-                 .introSeconds = 45.5,
-                 .driverAtWheel = false};
+                 .speedZones = {{25, true}, {95, false}, {240, true}, {285, false}}};
     levels[1] = {.route = {p(0, 0), p(0, 90), p(-110, 90), p(-110, 200), p(10, 200)},
                  .pickAt = 250,
                  .finishAt = 370,
                  .checkpostAt = 150,
-                 .speedZones = {{25, true}, {70, false}, {285, true}, {340, false}},
-                 .pickDoor = Door::Side,
-                 .dropDoor = Door::Side,
-                 .passengers = 7,
-                 .introSeconds = 43.5,
-                 .driverAtWheel = false};
+                 .speedZones = {{25, true}, {70, false}, {285, true}, {340, false}}};
     levels[2] = {.route = {p(0, 0), p(0, 150), p(120, 150), p(120, 80), p(250, 80)},
                  .pickAt = 80,
                  .finishAt = 400,
                  .checkpostAt = 210,
-                 .speedZones = {{20, true}, {55, false}, {110, true}, {360, false}},
-                 .pickDoor = Door::Side,
-                 .dropDoor = Door::Back,
-                 .passengers = 7,
-                 .introSeconds = 62.0,
-                 .driverAtWheel = true};
+                 .speedZones = {{20, true}, {55, false}, {110, true}, {360, false}}};
     levels[3] = {.route = {p(0, 0), p(0, 100), p(90, 100), p(90, 180), p(-60, 180)},
                  .pickAt = 140,
                  .finishAt = 340,
                  .checkpostAt = 50,
-                 .speedZones = {{20, true}, {85, false}, {205, true}, {300, false}},
-                 .pickDoor = Door::Back,
-                 .dropDoor = Door::Back,
-                 .passengers = 7,
-                 .introSeconds = 50.0,
-                 .driverAtWheel = false};
+                 .speedZones = {{20, true}, {85, false}, {205, true}, {300, false}}};
     levels[4] = {.route = {p(0, 0), p(0, 60), p(-80, 60), p(-80, 160), p(40, 160), p(40, 260)},
                  .pickAt = 190,
                  .finishAt = 420,
                  .checkpostAt = 290,
-                 .speedZones = {{20, true}, {45, false}, {215, true}, {390, false}},
-                 .pickDoor = Door::Side,
-                 .dropDoor = Door::Side,
-                 .passengers = 7,
-                 .introSeconds = 38.5,
-                 .driverAtWheel = false};
+                 .speedZones = {{20, true}, {45, false}, {215, true}, {390, false}}};
     return levels;
 }
 
@@ -258,11 +229,8 @@ LevelData derive(const Authored& a, int index) {
     d.finishAt = a.finishAt;
     d.checkpostAt = a.checkpostAt;
     d.speedZones = a.speedZones;
-    d.pickDoor = a.pickDoor;
-    d.dropDoor = a.dropDoor;
-    d.passengers = a.passengers;
-    d.introSeconds = a.introSeconds;
-    d.driverAtWheel = a.driverAtWheel;
+    d.index = index;
+    const game::LevelFacts& facts = d.facts();
 
     d.vanStart = routePose(d.route, 0);
     Vec3 driver = d.vanStart.toWorld({-4.5f, 0, -2.0f});
@@ -281,8 +249,8 @@ LevelData derive(const Authored& a, int index) {
     d.finishZone = {routePose(d.route, d.finishAt), acrossTheStreet};
     d.drop = kerbPose(d.finishAt + kFinishToDrop);
     d.buildings = placeBuildings(d.route, index);
-    d.walks = passengerWalks(d.boarding, d.pickDoor, d.passengers);
-    d.dropSpots = dropSpots(d.drop, d.dropDoor, d.passengers);
+    d.walks = passengerWalks(d.boarding, facts.pickDoor, facts.passengers);
+    d.dropSpots = dropSpots(d.drop, facts.dropDoor, facts.passengers);
     for (float s = d.pickAt + kPickToBoarding + 12; s < d.finishAt - 8; s += kArrowSpacing)
         d.arrows.push_back(routePose(d.route, s));
     d.parkedCars = parkCars(d);

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "engine/math.hpp"
+#include "game/gameplay/level_facts.hpp"
 
 namespace scenes {
 
-inline constexpr int kLevelCount = 5;
-inline constexpr int kMaxPassengers = 7;
+using game::Door;
+using game::kLevelCount;
+using game::kMaxPassengers;
 
 struct Pose {
     vr::Vec3 position{};
@@ -27,8 +29,6 @@ struct Pose {
     /// A point given in this pose's frame, in world space.
     vr::Vec3 toWorld(vr::Vec3 local) const { return position + rotation().rotate(local); }
 };
-
-enum class Door { Side, Back };
 
 /// A box-shaped trigger zone lying on the road, across it.
 struct RoadZone {
@@ -58,17 +58,16 @@ struct PassengerWalk {
 };
 
 struct LevelData {
+    int index = 0;
+    /// The passengers, doors and introduction: the game's table, which the game runs by too.
+    const game::LevelFacts& facts() const { return game::levelFacts(index); }
+
     // Authored -------------------------------------------------------------------------------
     std::vector<vr::Vec3> route;  // road centreline, world, from the van's start on
     float pickAt = 0;             // metres along the route of the pick-point zone
     float finishAt = 0;           // metres along the route of the finish zone
     float checkpostAt = 0;        // metres along the route of the checkpost barrier
     std::vector<SpeedZone> speedZones;
-    Door pickDoor = Door::Side;  // the door passengers board by
-    Door dropDoor = Door::Side;  // the door they leave by
-    int passengers = kMaxPassengers;
-    double introSeconds = 0;     // length of the introduction cut-scene
-    bool driverAtWheel = false;  // the driver starts seated (no walk to the van)
 
     // Derived from the above by levelTable() ------------------------------------------------
     Pose vanStart;      // Startposi
@@ -78,7 +77,7 @@ struct LevelData {
     RoadZone finishZone;
     Pose drop;  // ending_slip's target
     std::vector<Building> buildings;
-    std::vector<PassengerWalk> walks;  // `passengers` entries, "Charactr1" first
+    std::vector<PassengerWalk> walks;  // facts().passengers entries, "Charactr1" first
     std::vector<vr::Vec3> dropSpots;   // where the dropped-off group stands, world
     std::vector<Pose> arrows;          // direction arrows from the boarding pose to the finish
     std::vector<Pose> parkedCars;      // traffic parked on the pavement, clear of the stops

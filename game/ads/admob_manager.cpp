@@ -93,16 +93,18 @@ void AdmobManager::Gather_UserConsent() {
 }
 
 void AdmobManager::Initialize_AdsSdk() {
-    if (_isInitialized.has_value()) return;
-    _isInitialized = false;
+    std::optional<bool>& initialized = _isInitialized(engine());
+    if (initialized.has_value()) return;
+    initialized = false;
     PrintStatus("Initializing the mobile ads SDK.", false);
     auto self = ref<AdmobManager>();
-    sdk().initialize([self](const std::optional<vr::ads::InitializationStatus>& status) {
-        // The state is the process's, so it is kept even when this manager has gone.
+    // The sandbox is the engine's, so the session outlives this callback.
+    sdk().initialize([self, &initialized](const std::optional<vr::ads::InitializationStatus>& status) {
+        // The state is the session's, so it is kept even when this manager has gone.
         if (status)
-            _isInitialized = true;
+            initialized = true;
         else
-            _isInitialized.reset();
+            initialized.reset();
         if (AdmobManager* m = self.get()) m->OnInitializationComplete(status);
     });
     if (_TestMode) {

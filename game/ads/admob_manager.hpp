@@ -25,6 +25,7 @@
 #include "engine/date_time.hpp"
 #include "engine/ref.hpp"
 #include "engine/sequence.hpp"
+#include "game/shell/session.hpp"
 #include "platform/ads_sdk/ads_sdk.hpp"
 
 namespace game {
@@ -96,9 +97,11 @@ public:
     float deviceRam = 0;
     /// Set once when the gate trips; never cleared.
     bool lowRam = false;
-    /// SDK initialisation, shared by every manager of the process: none = not started or the
-    /// last attempt failed, false = under way, true = done.
-    static inline std::optional<bool> _isInitialized;
+    /// SDK initialisation, shared by every manager of the engine's session: none = not started
+    /// or the last attempt failed, false = under way, true = done.
+    static std::optional<bool>& _isInitialized(vr::Engine& engine) {
+        return session(engine).adsInitialized;
+    }
     /// Setting: banners hide while any full-screen ad is up. Keeping it on may lower the
     /// banners' match rate.
     bool HideBannerWhenShowingFullScreenAd = false;

@@ -31,7 +31,7 @@ vr::Sequence char_player::Time1() {
     vm.driver->setActive(true);
     vm.drivr_camra->setActive(true);
     vm.startbtn->setActive(true);
-    setActiveAt(vm.pickpoint, Menu_manager::VanLevels, true, "pickpoint", log);
+    setActiveAt(vm.pickpoint, Menu_manager::VanLevels(engine()), true, "pickpoint", log);
 }
 
 }  // namespace game

@@ -11,13 +11,9 @@
 
 namespace game {
 
-namespace internal {
-struct PickRow;
-}
-
 class Pick_passanger : public vr::Component {
 public:
-    /// Every passenger of every level in level order (5, then 7 per level: 33). Each carries an
+    /// Every passenger of every level in level order (game::firstPassenger gives a level's first). Each carries an
     /// animator with "idle" and "walk" and a disabled vr::motion::PathFollower.
     std::vector<vr::Ref<vr::SceneObject>> Passanger;
     static inline vr::Ref<Pick_passanger> instance;
@@ -30,7 +26,7 @@ protected:
 
 private:
     // Started under the names Pickpoint_lvl1 .. Pickpoint_lvl5.
-    vr::Sequence Pickpoint_lvl(internal::PickRow row);
+    vr::Sequence Pickpoint_lvl(int level);
     void startWalking(int index);
 };
 

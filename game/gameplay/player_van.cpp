@@ -1,11 +1,11 @@
 #include "game/gameplay/player_van.hpp"
 
-#include <iterator>
 #include <string>
 
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "engine/settings_store.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
@@ -36,7 +36,10 @@ using internal::PickStopRow;
 constexpr PickStopRow kSideStop{"Dely_picktime", 3.0, 0, 2.5, &Van_manager::sidedoorbtn};
 // Level 3 boards through the back door.
 constexpr PickStopRow kBackStop{"Dely_picktimeNew", 4.5, 3, 2.5, &Van_manager::backdoor_forpick};
-constexpr PickStopRow kPickStop[] = {kSideStop, kSideStop, kSideStop, kBackStop, kSideStop};
+
+constexpr const PickStopRow& pickStop(int level) {
+    return levelFacts(level).pickDoor == Door::Back ? kBackStop : kSideStop;
+}
 
 constexpr float kTopSpeedUp = 60.0f;    // km/h
 constexpr float kTopSpeedDown = 45.0f;  // km/h
@@ -65,8 +68,8 @@ void Player_van::onTriggerEnter(vr::BoxVolume& zone) {
 }
 
 void Player_van::pickPoint(vr::BoxVolume& zone) {
-    const int L = Menu_manager::VanLevels;
-    if (L < 0 || L >= static_cast<int>(std::size(kPickStop))) return;
+    const int L = Menu_manager::VanLevels(engine());
+    if (!hasLevel(L)) return;
     Van_manager& vm = *Van_manager::Instance;
     at(vm.Audio, 0, "Audio", engine().log())->pause();
     // Once per level load: this zone goes silent.
@@ -78,7 +81,7 @@ void Player_van::pickPoint(vr::BoxVolume& zone) {
     partOf<sliping>(vm.PlayerVan1)->setEnabled(true);
     body->interpolate = false;
     body->isKinematic = true;
-    startSequence(Dely_picktime(kPickStop[L]), kPickStop[L].sequence);
+    startSequence(Dely_picktime(pickStop(L)), pickStop(L).sequence);
 }
 
 vr::Sequence Player_van::Dely_picktime(PickStopRow row) {
@@ -100,7 +103,7 @@ void Player_van::finish(vr::BoxVolume& zone) {
     // The pay and the unlock are one fact: a kill between them must not keep one alone.
     vr::SettingsStore::Together together(store);
     addCoins(store, kFinishPay);
-    store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels), 1);
+    store.setInt("Quorlix" + std::to_string(Menu_manager::VanLevels(engine())), 1);
 }
 
 }  // namespace game

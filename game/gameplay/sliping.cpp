@@ -31,7 +31,7 @@ namespace {
 /// One frame of a glide of `van` towards the level's target; logs a missing target once.
 void glide(vr::SceneObject& van, const std::vector<vr::Ref<vr::SceneObject>>& targets,
            const char* what, float turnRate, float moveRate, bool& reported) {
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(van.engine());
     vr::SceneObject* goal =
         L >= 0 && static_cast<std::size_t>(L) < targets.size() ? targets[L].get() : nullptr;
     if (!goal) {

@@ -1,7 +1,6 @@
 // Start-up, introduction, in-level buttons and leaving the level.
 #include "game/gameplay/van_manager.hpp"
 
-#include <iterator>
 #include <string>
 
 #include "engine/engine.hpp"
@@ -9,6 +8,7 @@
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
 #include "game/ads/ads_controller.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/shell/menu_manager.hpp"
@@ -18,35 +18,9 @@
 
 namespace game {
 
-namespace internal {
-
-/// One level's start-up and introduction.
-struct IntroRow {
-    int level;
-    const char* sequence;  // the introduction's name, as stopByName and the trace see it
-    double seconds;        // scaled time until the introduction ends by itself
-    int texture;           // plyrtexture element for the van body
-    bool driverAtWheel;    // starts with the driver seated; ends on the driving camera
-};
-
-}  // namespace internal
-
 namespace {
 
-using internal::IntroRow;
-
-// Level 4 reuses the first body texture, as the level was authored.
-constexpr IntroRow kIntro[] = {
-    {0, "Delaytime_lvl1", 45.5, 0, false}, {1, "Delaytime_lvl2", 43.5, 1, false},
-    {2, "Delaytime_lvl3", 62.0, 2, true},  {3, "Delaytime_lvl4", 50.0, 3, false},
-    {4, "Delaytime_lvl5", 38.5, 0, false},
-};
-
-constexpr bool hasRow(int level) {
-    return level >= 0 && level < static_cast<int>(std::size(kIntro));
-}
-
-int level() { return Menu_manager::VanLevels; }
+int level(vr::Engine& e) { return Menu_manager::VanLevels(e); }
 
 }  // namespace
 
@@ -59,7 +33,7 @@ void Van_manager::onStart() {
     e.setMasterVolume(1);
     Instance = ref<Van_manager>();
 
-    const int L = level();
+    const int L = level(engine());
     if (auto start = at(Startposi, L, "Startposi", log))
         PlayerVan1->setPose(start->position(), start->rotation());
     if (auto start = at(char_posi, L, "char_posi", log))
@@ -74,18 +48,18 @@ void Van_manager::onStart() {
     });
     applyMemoryTiers();
 
-    if (!hasRow(L)) return;
-    const IntroRow& row = kIntro[L];
-    if (row.driverAtWheel) {
+    if (!hasLevel(L)) return;
+    const LevelFacts& facts = levelFacts(L);
+    if (facts.driverAtWheel) {
         driverdoor->setActive(false);
         frontdoor->setActive(true);
         driver1->setActive(true);
     }
     setActiveAt(timeline, L, true, "timeline", log);
     auto material = at(bodymatrial, 0, "bodymatrial", log);
-    auto texture = at(plyrtexture, row.texture, "plyrtexture", log);
+    auto texture = at(plyrtexture, facts.bodyTexture, "plyrtexture", log);
     if (material && texture) material->mainTexture = texture;
-    startSequence(Delaytime_lvl(row), row.sequence);
+    startSequence(Delaytime_lvl(L), facts.introSequence);
 }
 
 void Van_manager::applyMemoryTiers() {
@@ -117,9 +91,9 @@ void Van_manager::setFarClip(float metres) {
 
 // Introduction ------------------------------------------------------------------------------------
 
-vr::Sequence Van_manager::Delaytime_lvl(IntroRow row) {
-    co_await vr::waitSeconds(row.seconds);
-    endIntroduction(row.level);
+vr::Sequence Van_manager::Delaytime_lvl(int L) {
+    co_await vr::waitSeconds(levelFacts(L).introSeconds);
+    endIntroduction(L);
     PlayerVan1->setActive(true);
     vanBody()->isKinematic = false;
 }
@@ -127,7 +101,7 @@ vr::Sequence Van_manager::Delaytime_lvl(IntroRow row) {
 void Van_manager::endIntroduction(int L) {
     vr::Log& log = engine().log();
     setActiveAt(timeline, L, false, "timeline", log);
-    (hasRow(L) && kIntro[L].driverAtWheel ? drivr_camra : char_control)->setActive(true);
+    (hasLevel(L) && levelFacts(L).driverAtWheel ? drivr_camra : char_control)->setActive(true);
     setActiveAt(instruction, L, true, "instruction", log);
     setActiveAt(doorpoint, L, true, "doorpoint", log);
 }
@@ -139,9 +113,9 @@ void Van_manager::Skip() {
     // The introduction's timer goes, so its end steps run only here, and the music timer with
     // it. A pending pause or leave keeps running: each takes down the loading panel it put up,
     // and nothing else would.
-    for (const IntroRow& row : kIntro) stopSequence(row.sequence);
+    for (const LevelFacts& facts : kLevelFacts) stopSequence(facts.introSequence);
     stopSequence("Wait_time");
-    endIntroduction(level());
+    endIntroduction(level(engine()));
 }
 
 // Engine, pause and controls ----------------------------------------------------------------------
@@ -153,7 +127,7 @@ void Van_manager::Start_engin() {
 
 vr::Sequence Van_manager::Wait_time() {
     co_await vr::waitSeconds(3.5);
-    auto music = at(musiclist, level(), "musiclist", engine().log());
+    auto music = at(musiclist, level(engine()), "musiclist", engine().log());
     if (!music) co_return;
     audio(0)->setClip(music);
     playMusic();
@@ -227,7 +201,7 @@ void Van_manager::Change_Controls() {
 
 void Van_manager::Closebtn() {
     startSequence(Wait_1(), "Wait_1");
-    if (const int L = level(); L == 2 || L == 3) Front_doorclose();
+    if (const int L = level(engine()); hasLevel(L) && levelFacts(L).opensFrontDoor) Front_doorclose();
 }
 
 vr::Sequence Van_manager::Wait_1() {
@@ -244,7 +218,7 @@ vr::Sequence Van_manager::Wait_1() {
     co_await vr::waitSeconds(1.5);
     playMusic();
     audio(4)->pause();
-    setActiveAt(Arrows, level(), true, "Arrows", engine().log());
+    setActiveAt(Arrows, level(engine()), true, "Arrows", engine().log());
 }
 
 // Leaving the level -------------------------------------------------------------------------------
@@ -275,10 +249,10 @@ vr::Sequence Van_manager::Wating_timeleave(Leave kind) {
             break;
         case Leave::Next:
             // The last level returns to the menu and keeps its index.
-            if (level() == 4) {
+            if (level(engine()) == kLevelCount - 1) {
                 e.loadScene("Van_menu");
             } else {
-                Menu_manager::VanLevels = level() + 1;
+                Menu_manager::VanLevels(engine()) = level(engine()) + 1;
                 e.loadScene("Van-gameplay");
             }
             break;

@@ -29,9 +29,7 @@ class VanController;
 namespace game {
 
 namespace internal {
-struct IntroRow;  // the level tables' rows, defined beside the routines that read them
-struct DropRow;
-struct DoorRow;
+struct DoorRow;  // the doors' table rows, defined beside the routines that read them
 }  // namespace internal
 
 class Van_manager : public vr::Component {
@@ -110,13 +108,11 @@ protected:
     void onUpdate() override;
 
 private:
-    using IntroRow = internal::IntroRow;
-    using DropRow = internal::DropRow;
     using DoorRow = internal::DoorRow;
     enum class Leave { Home, Restart, Next };
 
     // Started under the names Delaytime_lvl1 .. Delaytime_lvl5.
-    vr::Sequence Delaytime_lvl(IntroRow row);
+    vr::Sequence Delaytime_lvl(int level);
     vr::Sequence Wait_time();
     vr::Sequence Wating_timepause();
     // Started under the names Wating_timehome, Wating_timerestart and Wating_timenext.
@@ -124,7 +120,7 @@ private:
     vr::Sequence Wait_1();
     vr::Sequence Waver_close();
     // Started under the names Waittime_lvlv1 and Waittime_lvlv3.
-    vr::Sequence Waittime_lvlv(DropRow row);
+    vr::Sequence Waittime_lvlv(int level);
     vr::Sequence Wait_fordrop();
 
     void applyMemoryTiers();

@@ -1,9 +1,8 @@
 // Doors, drop-off and the level's completion.
-#include <iterator>
-
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
 #include "game/ads/ads_controller.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/scene_refs.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
@@ -23,28 +22,15 @@ struct DoorRow {
     const char* closeFlag;
 };
 
-/// How one level ends: which door opens and which fixed camera watches the drop-off.
-struct DropRow {
-    const char* sequence;
-    bool backDoor;  // else the side door
-    int camera;     // playercamera element
-};
-
 }  // namespace internal
 
 namespace {
 
 using internal::DoorRow;
-using internal::DropRow;
 
 constexpr DoorRow kFrontDoor{&Van_manager::frontdoor, 1, 2, "frontdoropen", "frontdoorclos"};
 constexpr DoorRow kSideDoor{&Van_manager::sidedoor, 3, 3, "sidedooropn", "sidedoorclose"};
 constexpr DoorRow kBackDoor{&Van_manager::backdoor, 1, 2, "backdoropn", "backdorclos"};
-
-constexpr DropRow kDrop[] = {
-    {"Waittime_lvlv1", false, 1}, {"Waittime_lvlv1", false, 0}, {"Waittime_lvlv3", true, 3},
-    {"Waittime_lvlv3", true, 3},  {"Waittime_lvlv1", false, 2},
-};
 
 }  // namespace
 
@@ -79,19 +65,19 @@ void Van_manager::Complete() {
     partOf<ending_slip>(PlayerVan1)->setEnabled(true);
     vanBody()->isKinematic = true;
     vanBody()->interpolate = false;
-    const int L = Menu_manager::VanLevels;
-    if (L < 0 || L >= static_cast<int>(std::size(kDrop))) return;
-    startSequence(Waittime_lvlv(kDrop[L]), kDrop[L].sequence);
+    const int L = Menu_manager::VanLevels(engine());
+    if (!hasLevel(L)) return;
+    startSequence(Waittime_lvlv(L), levelFacts(L).dropSequence);
 }
 
-vr::Sequence Van_manager::Waittime_lvlv(DropRow row) {
+vr::Sequence Van_manager::Waittime_lvlv(int L) {
     co_await vr::waitSeconds(3);
-    if (row.backDoor)
+    if (levelFacts(L).dropDoor == Door::Back)
         Back_dooropen();
     else
         Side_dooropen();
     drivr_camra->setActive(false);
-    setActiveAt(playercamera, row.camera, true, "playercamera", engine().log());
+    setActiveAt(playercamera, levelFacts(L).dropCamera, true, "playercamera", engine().log());
     startSequence(Wait_fordrop(), "Wait_fordrop");
 }
 
@@ -101,7 +87,7 @@ void Van_manager::Drop_passanger() {
 
 vr::Sequence Van_manager::Wait_fordrop() {
     co_await vr::waitSeconds(2.5);
-    const int L = Menu_manager::VanLevels;
+    const int L = Menu_manager::VanLevels(engine());
     setActiveAt(drop_passangr, L, true, "drop_passangr", engine().log());
     setActiveAt(sit_passangr, L, false, "sit_passangr", engine().log());
     co_await vr::waitSeconds(6.5);

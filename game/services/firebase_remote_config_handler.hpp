@@ -1,5 +1,5 @@
 // Where the game keeps its remote-configuration entries: typed key/value records with defaults,
-// a dictionary of values by key, two callbacks and an initialised flag. A data holder only:
+// a dictionary of values by key, two callbacks (the engine session's) and an initialised flag. A data holder only:
 // nothing fetches or applies remote values, neither callback is raised and Instance stays unset.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
+#include "game/shell/session.hpp"
 
 namespace game {
 
@@ -34,8 +35,13 @@ public:
     std::vector<remoteData> RemoteData;  // scene-authored
     /// Values by key; for the other services.
     std::map<std::string, std::any> dict;
-    static inline std::function<void()> RemoteConfigUpdated;
-    static inline std::function<void()> RemoteConfigureFailed;
+    /// The engine's session's, for the other services.
+    static std::function<void()>& RemoteConfigUpdated(vr::Engine& engine) {
+        return session(engine).remoteConfigUpdated;
+    }
+    static std::function<void()>& RemoteConfigureFailed(vr::Engine& engine) {
+        return session(engine).remoteConfigureFailed;
+    }
     bool initialized = false;
 
     /// A status line; errorLog is accepted and ignored.

@@ -73,7 +73,7 @@ void Menu_manager::Buttons() {
 }
 
 void Menu_manager::Select_vanlvl(int lvlno) {
-    VanLevels = lvlno;
+    VanLevels(engine()) = lvlno;
     selectlvl->setInteractable(true);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/sequence.hpp"
 #include "engine/ui.hpp"
+#include "game/shell/session.hpp"
 
 namespace game {
 
@@ -21,8 +22,8 @@ public:
     vr::Ref<vr::SceneObject> lvlpnl;
     vr::Ref<vr::SceneObject> loading;
     vr::Ref<vr::SceneObject> privacypnl;
-    /// The selected level, 0-based; outlives scene loads, never stored.
-    static inline std::int32_t VanLevels = 0;
+    /// The selected level, 0-based; outlives scene loads (the engine's session), never stored.
+    static std::int32_t& VanLevels(vr::Engine& engine) { return session(engine).vanLevels; }
     vr::Ref<vr::Button> selectlvl;
     vr::Ref<vr::Image> MenuProfile;
     vr::Ref<vr::Image> Profilelogo;

@@ -50,7 +50,6 @@ enum class Family { Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 class AdsManagerTest : public vr::testing::EngineTest {
 protected:
     AdsManagerTest() {
-        AdmobManager::_isInitialized.reset();  // one per process: every test starts afresh
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string file = std::string(info->test_suite_name()) + "." + info->name() + ".jsonl";
         std::replace(file.begin(), file.end(), '/', '_');
@@ -87,7 +86,6 @@ protected:
         m = &root("AdmobManager").addComponent<AdmobManager>();
         m->_consentController = consent.ref<vr::ads::ConsentController>();
     }
-    ~AdsManagerTest() override { AdmobManager::_isInitialized.reset(); }
 
     vr::SceneObject& root(std::string name) {
         auto& o = engine.createObject(std::move(name));
@@ -297,7 +295,7 @@ TEST_F(AdsManagerTest, RemoteConfigWithoutTestModeHaltsAndSlotReadsAreRefused) {
     EXPECT_TRUE(adLines().empty());
     EXPECT_TRUE(sandbox().pauseAppWhileFullScreen());
     EXPECT_TRUE(sandbox().raiseAdEventsOnMainThread());
-    EXPECT_FALSE(AdmobManager::_isInitialized.has_value());
+    EXPECT_FALSE(AdmobManager::_isInitialized(engine).has_value());
 
     // The unit arrays are authored but no slot exists: the facade's calls are refused.
     int failed = 0;
@@ -375,7 +373,7 @@ TEST_P(ConsentTest, InitialisationFollowsWhatTheConsentStatusAllows) {
     if (c.initializesBeforeGathering) {
         // Consent has completed (0.3 s) and found initialisation under way (1 s).
         EXPECT_EQ(count("consent_result"), 1);
-        EXPECT_EQ(AdmobManager::_isInitialized, false);
+        EXPECT_EQ(AdmobManager::_isInitialized(engine), false);
     }
     stepSeconds(8);
 
@@ -389,7 +387,7 @@ TEST_P(ConsentTest, InitialisationFollowsWhatTheConsentStatusAllows) {
     if (c.initializes) {
         EXPECT_EQ(at("initialize") < at("consent_gather"), c.initializesBeforeGathering);
     }
-    EXPECT_EQ(AdmobManager::_isInitialized,
+    EXPECT_EQ(AdmobManager::_isInitialized(engine),
               c.initializes ? std::optional<bool>(true) : std::nullopt);
     EXPECT_EQ(count("load", "interstitial"), c.initializes ? 1 : 0);
     EXPECT_EQ(count("request_configuration"), c.initializes ? 1 : 0);
@@ -441,7 +439,7 @@ TEST_F(AdsManagerTest, InitialisationWithoutStatusStillLoadsAndIsRetriedByConsen
     config.consent.latencySeconds = 3.5;  // its completion comes after the first loads
     start();
     stepSeconds(0.3);
-    EXPECT_FALSE(AdmobManager::_isInitialized.has_value());
+    EXPECT_FALSE(AdmobManager::_isInitialized(engine).has_value());
     EXPECT_EQ(lines("SDK"),
               (Lines{"Initializing the mobile ads SDK.", "Mobile ads SDK initialization failed."}));
     stepSeconds(2.8);
@@ -472,7 +470,7 @@ TEST_F(AdsManagerTest, ASecondManagerInTheSameProcessDoesNotInitialiseAgain) {
     oneUnitEach();
     start();
     stepSeconds(8);
-    ASSERT_EQ(AdmobManager::_isInitialized, true);
+    ASSERT_EQ(AdmobManager::_isInitialized(engine), true);
     const int loads = count("load", "interstitial");
 
     auto& second = root("AdmobManager2").addComponent<AdmobManager>();

@@ -54,8 +54,6 @@ struct Calls {
 class FacadeTest : public vr::testing::EngineTest {
 protected:
     FacadeTest() {
-        // Process-wide: a previous test may have left it set or half way.
-        AdmobManager::_isInitialized.reset();
         AdsController::Instance.reset();
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "engine/engine.hpp"
@@ -12,6 +13,7 @@
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
 #include "game/ads/admob_manager.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/motion/character_controller.hpp"
@@ -26,31 +28,14 @@ namespace {
 constexpr vr::Ticks kFrame = vr::kTicksPerSecond / 60;
 constexpr std::uint64_t kMaxFrames = 60ull * 60 * 30;  // half an hour of play
 
-// The tables the scene is built from and the pilot drives by.
-TEST(LevelTables, PassengersIntroductionsAndDoorsByLevel) {
-    struct Row {
-        int passengers;
-        double intro;
-        scenes::Door pick, drop;
-        bool atWheel;
-    };
-    const Row rows[] = {{5, 45.5, scenes::Door::Side, scenes::Door::Side, false},
-                        {7, 43.5, scenes::Door::Side, scenes::Door::Side, false},
-                        {7, 62.0, scenes::Door::Side, scenes::Door::Back, true},
-                        {7, 50.0, scenes::Door::Back, scenes::Door::Back, false},
-                        {7, 38.5, scenes::Door::Side, scenes::Door::Side, false}};
-    for (int L = 0; L < scenes::kLevelCount; ++L) {
-        const scenes::LevelData& d = scenes::level(L);
-        const Row& r = rows[L];
-        EXPECT_EQ(d.passengers, r.passengers) << L;
-        EXPECT_EQ(static_cast<int>(d.walks.size()), r.passengers) << L;
-        EXPECT_EQ(d.introSeconds, r.intro) << L;
-        EXPECT_EQ(d.pickDoor, r.pick) << L;
-        EXPECT_EQ(d.dropDoor, r.drop) << L;
-        EXPECT_EQ(d.driverAtWheel, r.atWheel) << L;
-    }
+/// The first level whose driver starts at the wheel.
+int levelAtTheWheel() {
+    for (int L = 0; L < game::kLevelCount; ++L)
+        if (game::levelFacts(L).driverAtWheel) return L;
+    return -1;
 }
 
+// The tables the scene is built from and the pilot drives by.
 TEST(LevelTables, TheRoadIsClearAndEveryWalkEndsOnItsSeat) {
     for (int L = 0; L < scenes::kLevelCount; ++L) {
         const scenes::LevelData& d = scenes::level(L);
@@ -70,14 +55,17 @@ TEST(LevelTables, TheRoadIsClearAndEveryWalkEndsOnItsSeat) {
             EXPECT_EQ(zone.yaw, after.yaw) << "level " << L << " at " << at;
         }
         EXPECT_LT(d.pickAt, d.finishAt);
-        for (int i = 0; i < d.passengers; ++i) {
+        const game::LevelFacts& facts = d.facts();
+        ASSERT_EQ(static_cast<int>(d.walks.size()), facts.passengers) << L;
+        EXPECT_EQ(static_cast<int>(d.dropSpots.size()), facts.passengers) << L;
+        for (int i = 0; i < facts.passengers; ++i) {
             const auto& w = d.walks[static_cast<std::size_t>(i)];
             EXPECT_EQ(w.name, "Charactr" + std::to_string(i + 1));
-            vr::Vec3 seat = d.boarding.toWorld(scenes::seatPosition(d.pickDoor, i));
+            vr::Vec3 seat = d.boarding.toWorld(scenes::seatPosition(facts.pickDoor, i));
             EXPECT_LT(distance(w.waypoints.back(), seat), 1e-4f) << w.name << " level " << L;
             // Through the door zone of the door they board by.
             vr::Vec3 door = d.boarding.toWorld(
-                d.pickDoor == scenes::Door::Side ? scenes::kSideDoorZone : scenes::kBackDoorZone);
+                facts.pickDoor == scenes::Door::Side ? scenes::kSideDoorZone : scenes::kBackDoorZone);
             bool throughDoor = false;
             for (vr::Vec3 p : w.waypoints)
                 throughDoor =
@@ -91,9 +79,6 @@ class AutoplayTest : public ::testing::Test {
 protected:
     AutoplayTest() {
         settings.openInMemory();
-        // A fresh app: the statics that outlive scene loads start over.
-        game::AdmobManager::_isInitialized.reset();
-        game::Menu_manager::VanLevels = 0;
         vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
         scenes::registerAll(engine);
         engine.loadScene(scenes::kStartScene);
@@ -155,18 +140,20 @@ TEST_F(AutoplayTest, WatchesTheIntroductionOfALockedLevelChosenByIndex) {
     EXPECT_EQ(stored("coins"), 500);
     EXPECT_EQ(stored("Quorlix4"), 1);
     EXPECT_EQ(stored("Quorlix0"), 0);
-    // Level 4's introduction runs its full 38.5 s.
+    // Level 4's introduction runs its full length.
     const std::string text = out.str();
     const auto line = text.find("level 4: introduction ended at");
     ASSERT_NE(line, std::string::npos) << text;
     const std::string ended = text.substr(line, text.find('\n', line) - line);
-    EXPECT_NE(ended.find("(+38.50 s)"), std::string::npos) << ended;
+    char full[32];
+    std::snprintf(full, sizeof full, "(+%.2f s)", game::levelFacts(4).introSeconds);
+    EXPECT_NE(ended.find(full), std::string::npos) << ended;
 }
 
 TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
     // A player starts level 1 straight from the level index, skips, walks in, starts the
     // engine and drives off; then hands over.
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto press = [&](const char* name) {
@@ -195,7 +182,7 @@ TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
 TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
     // The on-foot pad hides under the finger, so the release never reaches it: a back key
     // left down would brake the van for good, with no pad left to lift it.
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto& ui = engine.world<vr::UiSystem>();
@@ -217,7 +204,7 @@ TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
 TEST_F(AutoplayTest, LetsGoOfThePedalsWhileAFullScreenAdCoversTheLevel) {
     // Held under the ad, the van would drive on blind off the road.
     engine.frame(kFrame);  // the start scene brings the ads up
-    game::Menu_manager::VanLevels = 1;
+    game::Menu_manager::VanLevels(engine) = 1;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     app::AutoPilot pilot(engine, {1, false, &out});
@@ -262,20 +249,22 @@ TEST(BackOnRoad, PutsALostVanBackBeforeItsNextGoalAtRestAndOnlyWhileDriving) {
     settings.openInMemory();
     vr::SettablePlatformServices platform;
     vr::Engine engine{log, settings, platform};
-    game::AdmobManager::_isInitialized.reset();
     vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
     scenes::registerAll(engine);
-    game::Menu_manager::VanLevels = 2;  // the driver starts at the wheel
+    const int level = levelAtTheWheel();
+    ASSERT_GE(level, 0);
+    game::Menu_manager::VanLevels(engine) = level;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     auto& ui = engine.world<vr::UiSystem>();
     ASSERT_EQ(ui.press("Skip"), vr::PressResult::Clicked);
     for (int i = 0; i < 60 && !engine.find("startbtn"); ++i) engine.frame(kFrame);
 
-    const scenes::LevelData& d = scenes::level(2);
+    const scenes::LevelData& d = scenes::level(level);
     vr::SceneObject& van = *engine.find("PlayerVan1");
     auto& body = *van.getComponent<vr::Body>();
-    const vr::Ref<vr::SceneObject> pick = engine.find("pickpoint2")->ref();
+    const vr::Ref<vr::SceneObject> pick =
+        engine.find("pickpoint" + std::to_string(level))->ref();
     // Behind the row of buildings, beside a stretch of road near the start.
     auto lose = [&](float at) {
         van.setPosition(scenes::routePose(d.route, at).toWorld({28, 0, 0}));

@@ -218,5 +218,41 @@ TEST(Random, RangesIncludeBothBoundsAndStayInside) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(-3.0f, 9.0f), b.range(-3.0f, 9.0f));
 }
 
+// What the layers above keep per engine: one value of each type, its own to each engine, still
+// there for the components' last hooks and gone with the engine.
+TEST(EngineSession, IsEachEnginesOwnAndGoesWithIt) {
+    struct Kept {
+        int value = 0;
+        std::vector<std::string>* gone = nullptr;
+        ~Kept() {
+            if (gone) gone->push_back("session");
+        }
+    };
+    struct ReadsOnDestroy : Component {
+        std::vector<std::string>* gone = nullptr;
+        void onDestroy() override {
+            gone->push_back("object saw " + std::to_string(engine().session<Kept>().value));
+        }
+    };
+    std::vector<std::string> gone;
+    Log log;
+    SettingsStore settings{log};
+    settings.openInMemory();
+    SettablePlatformServices platform;
+    {
+        Engine a{log, settings, platform};
+        Engine b{log, settings, platform};
+        a.session<Kept>().value = 5;
+        a.session<Kept>().gone = &gone;
+        EXPECT_EQ(&a.session<Kept>(), &a.session<Kept>());
+        EXPECT_EQ(b.session<Kept>().value, 0);
+        EXPECT_EQ(a.session<int>(), 0) << "one value of each type";
+        a.createObject("reader").addComponent<ReadsOnDestroy>().gone = &gone;
+        a.frame(kTicksPerSecond / 60);
+        EXPECT_TRUE(gone.empty());
+    }
+    EXPECT_EQ(gone, (std::vector<std::string>{"object saw 5", "session"}));
+}
+
 }  // namespace
 }  // namespace vr::testing

@@ -32,7 +32,6 @@ vr::Vec3 startOf(int level) {
 }
 
 GameplayTest::GameplayTest() {
-    Menu_manager::VanLevels = 0;
     // Something other than where a fresh level's first press lands.
     vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::Tilt);
     engine.registerScene(2, "Van_menu", [](vr::Engine&) {});
@@ -40,7 +39,6 @@ GameplayTest::GameplayTest() {
 }
 
 GameplayTest::~GameplayTest() {
-    Menu_manager::VanLevels = 0;
     vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
 }
 
@@ -76,7 +74,7 @@ void GameplayTest::start(int level) {
 }
 
 void GameplayTest::build(int level) {
-    Menu_manager::VanLevels = level;
+    Menu_manager::VanLevels(engine) = level;
     vr::Engine& e = engine;
     auto object = [&](const std::string& name, bool on = true) -> vr::SceneObject& {
         vr::SceneObject& o = e.createObject(name);

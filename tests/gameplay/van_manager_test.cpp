@@ -352,7 +352,7 @@ TEST_P(Leaving, LoadsItsSceneFourSecondsAfterThePress) {
     EXPECT_TRUE(engine.sceneLoadPending());
     step(1);  // the fixture's objects are gone from here on
     EXPECT_EQ(engine.activeSceneName(), c.scene);
-    EXPECT_EQ(Menu_manager::VanLevels, c.levelAfter);
+    EXPECT_EQ(Menu_manager::VanLevels(engine), c.levelAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(

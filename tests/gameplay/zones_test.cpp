@@ -93,7 +93,7 @@ TEST_F(ZoneTest, PickPointReactsOnce) {
 
 TEST_F(ZoneTest, PickPointOutsideTheLevelsDoesNothing) {
     drive(1);
-    Menu_manager::VanLevels = 7;
+    Menu_manager::VanLevels(engine) = 7;
     vr::SceneObject& pick = zone("pick", "Pick_point1", startOf(1) + vr::Vec3{0, 0, 40});
     moveVan(pick.position());
     EXPECT_TRUE(pick.getComponent<vr::BoxVolume>()->enabled());

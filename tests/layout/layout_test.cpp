@@ -91,9 +91,7 @@ protected:
     }
 
     LayoutTest() {
-        game::AdmobManager::_isInitialized.reset();
         game::AdsController::Instance.reset();
-        game::Menu_manager::VanLevels = 0;
         engine.world<scenes::LaunchOptions>().adTestPanel = true;  // its labels are checked too
         scenes::registerAll(engine);
         auto& ui = engine.world<UiSystem>();

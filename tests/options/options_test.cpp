@@ -39,7 +39,6 @@ class OptionsPanelTest : public EngineTest {
 protected:
     OptionsPanelTest() {
         scenes::registerAll(engine);
-        game::Menu_manager::VanLevels = 0;
         settings.setInt("Getinfo", 1);  // past the first-run privacy panel
     }
     ~OptionsPanelTest() override {

@@ -590,7 +590,6 @@ TEST_F(SpinWheelTest, TheWatchAdButtonWaitsForARewardedAdWhoseRewardGivesASpin) 
     EXPECT_FALSE(active("WatchAD_badge"));
     EXPECT_EQ(text("WatchAD_btn"), "Watch ad: spin again") << "the caption stays readable";
 
-    AdmobManager::_isInitialized.reset();
     AdsController::Instance.reset();
     vr::SceneObject& root = engine.createObject("PluginManager");
     engine.keepAlive(root);

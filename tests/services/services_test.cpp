@@ -513,8 +513,8 @@ TEST_F(ServicesTest, RemoteConfigIsAnInertDataHolder) {
     EXPECT_TRUE(config.dict.empty());
     EXPECT_FALSE(config.initialized);
     EXPECT_TRUE(config.RemoteData.empty());
-    EXPECT_FALSE(FirebaseRemoteConfigHandler::RemoteConfigUpdated);
-    EXPECT_FALSE(FirebaseRemoteConfigHandler::RemoteConfigureFailed);
+    EXPECT_FALSE(FirebaseRemoteConfigHandler::RemoteConfigUpdated(engine));
+    EXPECT_FALSE(FirebaseRemoteConfigHandler::RemoteConfigureFailed(engine));
 
     using Type = FirebaseRemoteConfigHandler::remoteData::Type;
     const FirebaseRemoteConfigHandler::remoteData entry;
@@ -530,10 +530,10 @@ TEST_F(ServicesTest, RemoteConfigIsAnInertDataHolder) {
     config.dict["name"] = std::string("van");
     EXPECT_EQ(std::any_cast<int>(config.dict.at("coins")), 500);
     int raised = 0;
-    FirebaseRemoteConfigHandler::RemoteConfigUpdated = [&raised] { ++raised; };
+    FirebaseRemoteConfigHandler::RemoteConfigUpdated(engine) = [&raised] { ++raised; };
     step(3);
     EXPECT_EQ(raised, 0);
-    FirebaseRemoteConfigHandler::RemoteConfigUpdated = nullptr;
+    FirebaseRemoteConfigHandler::RemoteConfigUpdated(engine) = nullptr;
 }
 
 TEST_F(ServicesTest, RemoteConfigStatusLineNeedsTheFacadeInDebugMode) {

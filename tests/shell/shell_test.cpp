@@ -16,7 +16,6 @@ class ShellTest : public EngineTest {
 protected:
     ShellTest() {
         scenes::registerAll(engine);
-        game::Menu_manager::VanLevels = 0;
     }
     void load(std::string_view scene) {
         engine.loadScene(scene);
@@ -190,7 +189,7 @@ TEST_F(ShellTest, StartingALevelLoadsGameplayFourSecondsLater) {
     press("Play_van");
     EXPECT_EQ(engine.world<UiSystem>().press("selectlvl"), PressResult::NotInteractable);
     press("lvlbuttons0");
-    game::Menu_manager::VanLevels = 0;
+    game::Menu_manager::VanLevels(engine) = 0;
     menu().Select_vanlvl(2);  // level 3 as if it were open
     press("selectlvl");
     EXPECT_TRUE(active("loading"));
@@ -198,7 +197,7 @@ TEST_F(ShellTest, StartingALevelLoadsGameplayFourSecondsLater) {
     EXPECT_EQ(engine.activeSceneName(), "Van_menu");
     step();
     EXPECT_EQ(engine.activeSceneName(), "Van-gameplay");
-    EXPECT_EQ(game::Menu_manager::VanLevels, 2);
+    EXPECT_EQ(game::Menu_manager::VanLevels(engine), 2);
 }
 
 TEST_F(ShellTest, LinksAreEncodedAndOpenedThroughThePlatform) {

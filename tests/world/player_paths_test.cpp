@@ -35,10 +35,9 @@ int frames(double seconds) {
 class GameplaySceneTest : public vr::testing::EngineTest {
 protected:
     GameplaySceneTest() { scenes::registerAll(engine); }
-    ~GameplaySceneTest() override { Menu_manager::VanLevels = 0; }
 
     void load(int level) {
-        Menu_manager::VanLevels = level;
+        Menu_manager::VanLevels(engine) = level;
         engine.loadScene(scenes::kGameplayScene);
         step();
         vm = Van_manager::Instance.get();
