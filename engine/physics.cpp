@@ -22,7 +22,6 @@ constexpr float kCellSize = 8.0f;         // metres; zones and vans are a few me
 constexpr int kMaxCellsPerVolume = 1024;  // bigger boxes skip the grid and meet every query
 constexpr int kMaxSubsteps = 64;
 constexpr int kPushPasses = 4;           // corners need a second push
-constexpr float kSlideFriction = 0.3f;   // share of the stopped speed taken from the slide
 constexpr float kMinStepExtent = 0.05f;  // metres; bounds the sub-steps of a flat box
 constexpr float kStepHeight = 0.25f;     // metres; a solid this little above a body's base is
                                          // ground it drives on (a slab, a kerb), not a wall
@@ -214,7 +213,7 @@ Vec3 slideFriction(Vec3 velocity, Vec3 n, float stopped) {
     along -= n * dot(along, n);
     float speed = along.length();
     if (speed <= 0) return velocity;
-    float keep = std::max(0.0f, speed - kSlideFriction * stopped) / speed;
+    float keep = std::max(0.0f, speed - PhysicsWorld::kSlideFriction * stopped) / speed;
     return velocity - along * (1.0f - keep);
 }
 

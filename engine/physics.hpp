@@ -86,6 +86,10 @@ private:
 
 class PhysicsWorld : public EngineSystem {
 public:
+    /// A body sliding along a solid loses this share of the speed the solid stopped from its
+    /// speed along it.
+    static constexpr float kSlideFriction = 0.2f;
+
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
