@@ -425,6 +425,44 @@ TEST_F(VanTest, AKeyTapAtSpeedTurnsTheVanALittle) {
     EXPECT_LT(turned, 10.0f);
 }
 
+struct ModeHandlingCase {
+    std::string name;
+    ControlMode mode;
+    std::function<void(InputState&, SteeringWheelInput&)> steerRight;
+};
+
+TEST_F(VanTest, EveryControlModeSteersThroughTheSameLockAndRate) {
+    const std::vector<ModeHandlingCase> cases = {
+        {"keys", ControlMode::TouchButtons, [](auto& in, auto&) { in.setKey(Key::Right, true); }},
+        {"on-screen arrow", ControlMode::TouchButtons, [](auto& in, auto&) { in.steer = 1; }},
+        {"stick", ControlMode::Tilt,
+         [](auto& in, auto&) { in.setAxis(GamepadAxis::LeftX, 1); }},
+        {"on-screen wheel", ControlMode::SteeringWheel,
+         [](auto&, auto& w) { w.setAngle(SteeringWheelInput::kMaxAngle); }},
+    };
+    std::vector<float> angles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlSettings::setMobileControlMode(c.mode);
+        object.setPose({}, Quat::identity());
+        body.velocity = {};
+        van.maxSpeed = 40;
+        in().throttle = 1;
+        run(30);
+        c.steerRight(in(), van.steeringWheel);
+        run(0.1);
+        angles.push_back(van.steerAngle());
+        in().clear();
+        van.steeringWheel.release();
+        in().throttle = 1;
+        run(2);
+        ASSERT_EQ(van.steerAngle(), 0.0f);
+    }
+    for (float a : angles) EXPECT_FLOAT_EQ(a, angles.front());
+    EXPECT_GT(angles.front(), 0.0f);
+    EXPECT_LT(angles.front(), van.lockAt(40));  // a tenth of a second in, still turning
+}
+
 struct StopCase {
     float kmh;
     float lo, hi;  // metres from the brake going down to standing
