@@ -189,7 +189,11 @@ void VanController::onFixedUpdate() {
         const Vec3 along = next - wallNormal_ * dot(next, wallNormal_);
         const float length = along.length();
         if (length > 1e-4f) {
-            next = along * (std::abs(speed) / length);
+            // Glancing, the road speed carries on along the wall; nose in steeper than about
+            // 40 degrees the van is held more and more, and stands at 60.
+            const float glance = length / std::max(next.length(), 1e-4f);  // cos of the angle
+            const float carry = std::clamp((glance - 0.5f) / (0.766f - 0.5f), 0.0f, 1.0f);
+            next = along * (std::abs(speed) / length * carry);
             const Vec3 moving = (fwd * (speed < 0 ? -1.0f : 1.0f));
             const Vec3 goal = along * (1.0f / length);
             // Signed angle from the heading of travel to the wall, right positive.

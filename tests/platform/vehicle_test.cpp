@@ -506,17 +506,28 @@ protected:
     SceneObject& wall = engine.createObject("wall");
 };
 
+struct GlanceCase {
+    float yaw;        // degrees towards the wall at +x
+    double seconds;   // of full throttle
+    float beyond;     // metres along the wall at least
+};
+
 TEST_F(WallTest, AVanGlancingAWallSlidesAlongIt) {
-    object.setPose({}, Quat::yaw(25));  // nose towards the wall at +x
-    in().throttle = 1;
-    run(6);
-    EXPECT_LT(object.position().x, 5.5f);  // still this side of it
-    EXPECT_GT(object.position().z, 25.0f);
-    EXPECT_GT(van.speedKmh(), 20.0f);
-    EXPECT_NEAR(std::remainder(object.rotation().yawDegrees(), 360.0f), 0.0f, 3.0f);
+    // Steep, it stands a moment while the push swings it round, then drives on along the wall.
+    for (const GlanceCase& c : {GlanceCase{25, 6, 25}, GlanceCase{45, 6, 20}, GlanceCase{70, 8, 10}}) {
+        SCOPED_TRACE(c.yaw);
+        object.setPose({}, Quat::yaw(c.yaw));
+        body.velocity = {};
+        in().throttle = 1;
+        run(c.seconds);
+        EXPECT_LT(object.position().x, 5.5f);  // still this side of it
+        EXPECT_GT(object.position().z, c.beyond);
+        EXPECT_GT(van.speedKmh(), 20.0f);
+        EXPECT_NEAR(std::remainder(object.rotation().yawDegrees(), 360.0f), 0.0f, 3.0f);
+    }
 }
 
-TEST_F(WallTest, HeadOnTheWallHoldsTheVanAndItBacksOut) {
+TEST_F(WallTest, NoseInTheWallHoldsTheVanAndItBacksOut) {
     object.setPose({}, Quat::yaw(90));
     in().throttle = 1;
     run(4);
