@@ -447,8 +447,8 @@ void AutoPilot::drive(game::Van_manager& vm, float stopAt) {
     // The wheel angle whose arc passes through the aim point.
     const float wheel =
         std::atan(2.0f * std::sin(alpha) * controller->wheelbase / reach) * vr::kRadToDeg;
-    float steer =
-        controller->steering > 0 ? std::clamp(wheel / controller->steering, -1.0f, 1.0f) : 0.0f;
+    const float lock = controller->lockAt(controller->speedKmh());  // eases off with speed
+    float steer = lock > 0 ? std::clamp(wheel / lock, -1.0f, 1.0f) : 0.0f;
     // Facing away from the route (someone turned the van): the arc cannot reach the aim, so
     // turn as hard as the wheel goes.
     const bool facingAway = std::abs(alpha) > vr::kPi / 2;

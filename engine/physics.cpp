@@ -205,6 +205,17 @@ bool groundPush(const Obb& a, const Obb& b, Vec3 velocity, Vec3& push) {
     return true;
 }
 
+/// What sliding along a solid leaves of the velocity along it: friction takes a share of the
+/// speed the solid stopped (`stopped`, m/s, into its normal `n`), never more than there is.
+Vec3 slideFriction(Vec3 velocity, Vec3 n, float stopped) {
+    Vec3 along{velocity.x, 0, velocity.z};
+    along -= n * dot(along, n);
+    float speed = along.length();
+    if (speed <= 0) return velocity;
+    float keep = std::max(0.0f, speed - PhysicsWorld::kSlideFriction * stopped) / speed;
+    return velocity - along * (1.0f - keep);
+}
+
 /// The component as a T, or nullptr: dynamic_cast's answer for a final class, at the cost of
 /// comparing two type names rather than walking the class hierarchy (the step asks often).
 template <class T>
@@ -724,7 +735,11 @@ struct PhysicsWorld::Impl {
                         pushed = true;
                         Vec3 n = push.normalized();
                         float into = dot(b.velocity, n);
-                        if (into < 0) b.velocity -= n * into;
+                        if (into < 0) {
+                            b.velocity -= n * into;
+                            b.velocity = slideFriction(b.velocity, n, -into);
+                            b.contactNormal_ = n;
+                        }
                     }
                 }
                 if (!pushed) break;
@@ -739,6 +754,7 @@ struct PhysicsWorld::Impl {
             SceneObject& object = b.object();
             b.previousPosition_ = object.position();
             b.previousRotation_ = object.rotation();
+            b.contactNormal_ = {};
             if (b.isKinematic) continue;
             if (!finite(b.velocity) || !finite(b.angularVelocity)) {
                 engine.log().error("body on " + object.path() +

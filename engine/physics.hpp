@@ -53,8 +53,9 @@ private:
 };
 
 /// A moving body. Dynamic bodies integrate their velocity each fixed step (damped first, then
-/// moved) and are pushed out of solid boxes in the x/z plane, losing the velocity into them;
-/// kinematic ones move only when their pose is set. Either kind triggers zones.
+/// moved) and are pushed out of solid boxes in the x/z plane, losing the velocity into them and
+/// a little of the rest to friction, so they slide along; kinematic ones move only when their
+/// pose is set. Either kind triggers zones.
 class Body final : public Component {
 public:
     bool isKinematic = false;
@@ -67,6 +68,9 @@ public:
     /// Pose at the previous fixed step, for interpolation.
     Vec3 previousPosition() const { return previousPosition_; }
     Quat previousRotation() const { return previousRotation_; }
+    /// Out of the last solid that took velocity from this body in the last step (ground
+    /// plane, unit length); zero when none did.
+    Vec3 contactNormal() const { return contactNormal_; }
 
 protected:
     void onEnable() override;
@@ -76,11 +80,16 @@ private:
     friend class PhysicsWorld;
     Vec3 previousPosition_{};
     Quat previousRotation_{};
+    Vec3 contactNormal_{};
     int slot_ = -1;  // the world's slot for this body while it is registered
 };
 
 class PhysicsWorld : public EngineSystem {
 public:
+    /// A body sliding along a solid loses this share of the speed the solid stopped from its
+    /// speed along it.
+    static constexpr float kSlideFriction = 0.2f;
+
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 

@@ -76,6 +76,8 @@ public:
     const std::string& text() const { return text_; }
     /// Writes the trace line "text" (obj, value) when the text changes.
     void setText(std::string text);
+    /// For a readout that changes all the time (a speedometer): no trace line.
+    void setReadout(std::string text) { text_ = std::move(text); }
 
     float fontSize = 24;  // canvas units
     UiColor color{};

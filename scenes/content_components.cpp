@@ -1,6 +1,11 @@
 #include "scenes/content_components.hpp"
 
+#include <cmath>
+#include <string>
+
+#include "engine/ui_widgets.hpp"
 #include "platform/motion/character_controller.hpp"
+#include "platform/vehicle/van_controller.hpp"
 
 namespace scenes {
 
@@ -21,6 +26,16 @@ void InputWhileShown::onUpdate() {
     if (!c) return;
     const vr::SceneObject* p = panel.get();
     c->inputEnabled = p && p->activeInHierarchy();
+}
+
+void Speedometer::onUpdate() {
+    const vr::vehicle::VanController* v = van.get();
+    vr::Text* t = readout.get();
+    if (!v || !t) return;
+    const int kmh = static_cast<int>(std::lround(v->speedKmh()));
+    if (kmh == shown_) return;
+    shown_ = kmh;
+    t->setReadout(std::to_string(kmh));
 }
 
 }  // namespace scenes

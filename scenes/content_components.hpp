@@ -8,8 +8,14 @@
 #include "engine/ref.hpp"
 #include "engine/scene_object.hpp"
 
+namespace vr {
+class Text;
+}
 namespace vr::motion {
 class CharacterController;
+}
+namespace vr::vehicle {
+class VanController;
 }
 
 namespace scenes {
@@ -48,6 +54,21 @@ public:
 
 protected:
     void onUpdate() override;
+};
+
+/// The speedometer on the driving controls: the van's road speed in whole km/h. The text is
+/// written only when the whole number changes.
+class Speedometer : public vr::Component {
+public:
+    vr::Ref<vr::vehicle::VanController> van;
+    vr::Ref<vr::Text> readout;
+
+protected:
+    void onEnable() override { shown_ = -1; }
+    void onUpdate() override;
+
+private:
+    int shown_ = -1;
 };
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include "game/gameplay/van_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/back_on_road.hpp"
+#include "scenes/content_components.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "scenes/options_panel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -74,6 +75,17 @@ vr::SceneObject& drivingControls(vr::Engine& e, vr::SceneObject& canvas, Van_man
     road.manager = vm.ref<Van_manager>();
     button(e, pnl, "Back_on_road", {1080, 240, 180, 60}, "Back on road", "Back_on_road",
            call(road, &BackOnRoad::Back_on_road), kButtonDark);
+
+    // Bottom centre, between the steering controls and the pedals.
+    vr::SceneObject& dial = element(e, pnl, "speedometer", {560, 600, 160, 100});
+    dial.addComponent<vr::Image>().color = kShade;
+    vr::Text& readout = label(e, dial, "speed_value", {0, 4, 160, 64}, "0", 52);
+    label(e, dial, "speed_unit", {0, 64, 160, 32}, "km/h", 22);
+    auto& meter = dial.addComponent<Speedometer>();
+    meter.readout = readout.ref<vr::Text>();
+    if (vr::SceneObject* van = vm.PlayerVan1.get())
+        if (auto* c = van->getComponent<vr::vehicle::VanController>())
+            meter.van = c->ref<vr::vehicle::VanController>();
     return pnl;
 }
 

@@ -9,7 +9,9 @@
 //                  from every source of InputState (keys, stick, the direct steer value).
 //   SteeringWheel  an on-screen wheel dragged with the pointer (SteeringWheelInput); steering is
 //                  the wheel's angle over its maximum and nothing else.
-// Pedals (throttle, brake, handbrake) are read from every source in every mode.
+// Pedals (throttle, brake, handbrake) are read from every source in every mode. Whatever the
+// source, the van puts what is read through the same pedal travel, lock and steer rate
+// (VanController), so a key, a stick, a trigger and an on-screen control drive alike.
 #pragma once
 
 #include <optional>

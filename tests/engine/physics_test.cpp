@@ -301,7 +301,8 @@ struct WallCase {
 };
 
 TEST_F(PhysicsTest, SolidStopsADynamicBodyWhichSlidesAlongIt) {
-    const WallCase cases[] = {{10, 1, 1}, {30, 0.1f, 0.5f}, {30, 0.1f, 2}, {60, 0.05f, 0.3f}};
+    const WallCase cases[] = {{10, 1, 1}, {30, 0.1f, 0.5f}, {30, 0.1f, 2}, {60, 0.05f, 0.3f},
+                              {6, 1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.speed << " m/s, wall " << c.thickness << " m, body "
                                           << c.bodySize << " m");
@@ -314,13 +315,18 @@ TEST_F(PhysicsTest, SolidStopsADynamicBodyWhichSlidesAlongIt) {
         box(floor, {400, 1.2f, 400}, false);  // its top is 0.1 m above the body's base
         SceneObject& o = body("ball", {0, 0, 0}, {c.bodySize, 1, c.bodySize}, false);
         auto& b = *o.getComponent<Body>();
-        b.velocity = {c.speed, 0, 3};
+        const float along = 12;
+        b.velocity = {c.speed, 0, along};
         fixedSteps(50);  // 1 s
         EXPECT_LE(o.position().x + c.bodySize / 2, 5.0f + 1e-3f);
         EXPECT_GT(o.position().x + c.bodySize / 2, 5.0f - 1e-3f);
         EXPECT_EQ(b.velocity.x, 0.0f);
-        EXPECT_NEAR(b.velocity.z, 3.0f, 1e-6f);
-        EXPECT_NEAR(o.position().z, 3.0f, 1e-3f);  // slid freely along the wall
+        // Slid along the wall, friction taking a share of the speed the wall stopped.
+        const float left = std::max(0.0f, along - PhysicsWorld::kSlideFriction * c.speed);
+        EXPECT_NEAR(b.velocity.z, left, 1e-4f);
+        EXPECT_GE(o.position().z, left - 1e-3f);
+        EXPECT_LE(o.position().z, along + 1e-3f);
+        EXPECT_EQ(b.contactNormal(), Vec3{});  // resting against it takes nothing more
         engine.destroy(wall);
         engine.destroy(floor);
         engine.destroy(o);

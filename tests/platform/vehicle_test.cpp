@@ -290,7 +290,7 @@ TEST_F(VanTest, SteadyTurnFollowsTheBicycleModel) {
     run(20);
     const float v = van.forwardSpeed();
     const float expected =
-        v / van.wheelbase * std::tan(0.5f * van.steering * kDegToRad) * kRadToDeg;
+        v / van.wheelbase * std::tan(0.5f * van.lockAt(van.speedKmh()) * kDegToRad) * kRadToDeg;
     EXPECT_NEAR(turnedDuring(1.0), expected, expected * 0.03f);
 }
 
@@ -347,15 +347,16 @@ TEST_F(VanTest, WheelsSpinForwardAndOnlyTheFrontOnesSteer) {
     SceneObject& rear = engine.createObject("wheel_rear", &object);
     van.wheels = {{front.ref(), true}, {rear.ref(), false}};
     in().throttle = 1;
-    run(0.2);                                       // under half a turn of the wheels
+    run(0.4);                                       // under half a turn of the wheels
     EXPECT_GT(rear.localRotation().up().z, 0.05f);  // the top rolls forward
     EXPECT_NEAR(rear.localRotation().right().x, 1.0f, 1e-4f);
 
+    in().throttle = 0;
     in().steer = 1;
-    run(0.5);
-    EXPECT_NEAR(van.steerAngle(), van.steering, 1e-3f);
+    run(1.0);
+    EXPECT_NEAR(van.steerAngle(), van.lockAt(van.speedKmh()), 0.5f);
     EXPECT_NEAR(rear.localRotation().right().x, 1.0f, 1e-4f);  // spun about its axle only
-    EXPECT_NEAR(front.localRotation().right().z, -std::sin(van.steering * kDegToRad), 1e-4f);
+    EXPECT_NEAR(front.localRotation().right().z, -std::sin(van.steerAngle() * kDegToRad), 1e-4f);
 }
 
 TEST_F(VanTest, MissingBodyIsReportedOnceAndNothingBreaks) {
@@ -373,11 +374,170 @@ TEST_F(VanTest, MissingBodyIsReportedOnceAndNothingBreaks) {
     // It stays where it is, the van beside it drives on, and given a body it drives too.
     EXPECT_EQ(bare.position(), Vec3{});
     EXPECT_EQ(lost.speedKmh(), 0.0f);
-    EXPECT_GT(van.speedKmh(), 10.0f);
+    EXPECT_GT(van.speedKmh(), 5.0f);
     bare.addComponent<Body>();
     run(1);
-    EXPECT_GT(lost.speedKmh(), 10.0f);
+    EXPECT_GT(lost.speedKmh(), 5.0f);
     EXPECT_NE(bare.position(), Vec3{});
+}
+
+// Handling ---------------------------------------------------------------------------------------
+
+struct LockCase {
+    float kmh;
+    float lo, hi;  // degrees the wheels reach at full input
+};
+
+TEST_F(VanTest, LockEasesOffWithSpeedAndTheWheelsComeBackWhenLetGo) {
+    const std::vector<LockCase> cases = {
+        {5, 33.5f, 35}, {20, 26, 32}, {30, 20, 28}, {45, 14, 20}, {60, 10.5f, 13}, {80, 6, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kmh);
+        object.setPose({}, Quat::identity());
+        body.velocity = {};
+        van.maxSpeed = c.kmh;
+        in().throttle = 1;
+        in().steer = 0;
+        run(40);
+        ASSERT_NEAR(van.speedKmh(), c.kmh, c.kmh * 0.02f);
+        in().steer = 1;
+        run(2);
+        EXPECT_GE(van.steerAngle(), c.lo);
+        EXPECT_LE(van.steerAngle(), c.hi);
+        in().steer = 0;
+        run(0.6);
+        EXPECT_EQ(van.steerAngle(), 0.0f);
+        EXPECT_NEAR(turnedDuring(1.0), 0.0f, 1e-3f);  // and it runs straight again
+    }
+    EXPECT_FLOAT_EQ(van.lockAt(van.lockSpeed), van.steeringAtSpeed);
+    EXPECT_FLOAT_EQ(van.lockAt(0), van.steering);
+}
+
+TEST_F(VanTest, AKeyTapAtSpeedTurnsTheVanALittle) {
+    van.maxSpeed = 40;
+    in().throttle = 1;
+    run(30);
+    in().setKey(Key::Right, true);
+    float turned = turnedDuring(0.3);
+    in().setKey(Key::Right, false);
+    turned += turnedDuring(2.0);
+    EXPECT_GT(turned, 1.0f);
+    EXPECT_LT(turned, 10.0f);
+}
+
+struct ModeHandlingCase {
+    std::string name;
+    ControlMode mode;
+    std::function<void(InputState&, SteeringWheelInput&)> steerRight;
+};
+
+TEST_F(VanTest, EveryControlModeSteersThroughTheSameLockAndRate) {
+    const std::vector<ModeHandlingCase> cases = {
+        {"keys", ControlMode::TouchButtons, [](auto& in, auto&) { in.setKey(Key::Right, true); }},
+        {"on-screen arrow", ControlMode::TouchButtons, [](auto& in, auto&) { in.steer = 1; }},
+        {"stick", ControlMode::Tilt,
+         [](auto& in, auto&) { in.setAxis(GamepadAxis::LeftX, 1); }},
+        {"on-screen wheel", ControlMode::SteeringWheel,
+         [](auto&, auto& w) { w.setAngle(SteeringWheelInput::kMaxAngle); }},
+    };
+    std::vector<float> angles;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlSettings::setMobileControlMode(c.mode);
+        object.setPose({}, Quat::identity());
+        body.velocity = {};
+        van.maxSpeed = 40;
+        in().throttle = 1;
+        run(30);
+        c.steerRight(in(), van.steeringWheel);
+        run(0.1);
+        angles.push_back(van.steerAngle());
+        in().clear();
+        van.steeringWheel.release();
+        in().throttle = 1;
+        run(2);
+        ASSERT_EQ(van.steerAngle(), 0.0f);
+    }
+    for (float a : angles) EXPECT_FLOAT_EQ(a, angles.front());
+    EXPECT_GT(angles.front(), 0.0f);
+    EXPECT_LT(angles.front(), van.lockAt(40));  // a tenth of a second in, still turning
+}
+
+struct StopCase {
+    float kmh;
+    float lo, hi;  // metres from the brake going down to standing
+};
+
+TEST_F(VanTest, FullBrakeStopsWithinALightVansDistance) {
+    const std::vector<StopCase> cases = {{30, 4, 8}, {50, 13, 18}, {60, 18, 26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kmh);
+        object.setPose({}, Quat::identity());
+        body.velocity = {};
+        van.maxSpeed = c.kmh;
+        in().throttle = 1;
+        run(40);
+        in().throttle = 0;
+        in().setKey(Key::S, true);
+        const float z0 = object.position().z;
+        int frames = 0;
+        while (van.forwardSpeed() > 0 && frames < 600) {
+            step();
+            ++frames;
+        }
+        in().setKey(Key::S, false);
+        EXPECT_GE(object.position().z - z0, c.lo);
+        EXPECT_LE(object.position().z - z0, c.hi);
+    }
+}
+
+class WallTest : public VanTest {
+protected:
+    WallTest() {
+        auto& hull = object.addComponent<BoxVolume>();
+        hull.size = {2.0f, 2.2f, 5.2f};
+        hull.center = {0, 1.1f, 0};
+        wall.setPosition({6, 0, 50});
+        auto& box = wall.addComponent<BoxVolume>();
+        box.size = {1, 3, 200};
+        box.center = {0, 1.5f, 0};
+        van.maxSpeed = 30;
+    }
+    SceneObject& wall = engine.createObject("wall");
+};
+
+struct GlanceCase {
+    float yaw;        // degrees towards the wall at +x
+    double seconds;   // of full throttle
+    float beyond;     // metres along the wall at least
+};
+
+TEST_F(WallTest, AVanGlancingAWallSlidesAlongIt) {
+    // Steep, it stands a moment while the push swings it round, then drives on along the wall.
+    for (const GlanceCase& c : {GlanceCase{25, 6, 25}, GlanceCase{45, 6, 20}, GlanceCase{70, 8, 10}}) {
+        SCOPED_TRACE(c.yaw);
+        object.setPose({}, Quat::yaw(c.yaw));
+        body.velocity = {};
+        in().throttle = 1;
+        run(c.seconds);
+        EXPECT_LT(object.position().x, 5.5f);  // still this side of it
+        EXPECT_GT(object.position().z, c.beyond);
+        EXPECT_GT(van.speedKmh(), 20.0f);
+        EXPECT_NEAR(std::remainder(object.rotation().yawDegrees(), 360.0f), 0.0f, 3.0f);
+    }
+}
+
+TEST_F(WallTest, NoseInTheWallHoldsTheVanAndItBacksOut) {
+    object.setPose({}, Quat::yaw(90));
+    in().throttle = 1;
+    run(4);
+    EXPECT_LT(object.position().x, 5.5f);
+    EXPECT_LT(van.speedKmh(), 1.0f);
+    EXPECT_NEAR(object.position().z, 0.0f, 0.2f);
+    in().throttle = 0;
+    in().brake = 1;
+    run(3);
+    EXPECT_LT(object.position().x, 3.0f);
 }
 
 // Cameras ----------------------------------------------------------------------------------------
