@@ -86,9 +86,9 @@ void routeGuide(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm) {
     vr::SceneObject& view = filler(e, guide.object(), "guide_view");
     guide.view = view.ref();
 
-    decal(e, view, "guide_card", {540, 8, 200, 136}, kShade);
+    decal(e, view, "guide_card", {500, 8, 280, 136}, kShade);
     guide.arrow = decal(e, view, "guide_arrow", {594, 12, 92, 92}, kWhite).ref<vr::Image>();
-    vr::Text& metres = label(e, view, "guide_distance", {540, 102, 200, 40}, "", 26);
+    vr::Text& metres = label(e, view, "guide_distance", {500, 102, 280, 40}, "", 26);
     guide.distanceLabel = metres.ref<vr::Text>();
 
     guide.map = MapFrame::fit(d.route, kMapSize, 14);

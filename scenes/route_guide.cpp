@@ -14,7 +14,7 @@ namespace {
 
 using vr::Vec3;
 
-constexpr float kLineWidth = 0.8f;       // metres
+constexpr float kLineWidth = 1.2f;       // metres
 constexpr float kLineHeight = 0.06f;     // metres above the ground, over the road's markings
 constexpr float kLineStep = 0.5f;        // metres the van moves on before the band is laid again
 constexpr float kAimPastGoal = 6.0f;     // metres: near the goal the arrow points on through it
