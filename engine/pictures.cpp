@@ -464,6 +464,27 @@ void drawTickIcon(Canvas& c) {
     c.paint(rgb(40, 180, 70), either(segment({14, 34}, {26, 46}, 9), segment({26, 46}, {50, 18}, 9)));
 }
 
+void drawArrowIcon(Canvas& c, float degrees) {
+    const float a = degrees * kDegToRad, s = std::sin(a), co = std::cos(a);
+    // Authored pointing up about the tile's centre, then turned clockwise (y grows down).
+    auto turn = [&](Vec2 v) { return Vec2{32 + v.x * co - v.y * s, 32 + v.x * s + v.y * co}; };
+    std::vector<Vec2> shape;
+    for (Vec2 v : {Vec2{0, -27}, Vec2{22, -3}, Vec2{9, -3}, Vec2{9, 25}, Vec2{-9, 25},
+                   Vec2{-9, -3}, Vec2{-22, -3}})
+        shape.push_back(turn(v));
+    c.paint(Color{0, 0, 0, 0.45f}, outline(polygon(shape), 3));
+    c.paint(kWhite, polygon(std::move(shape)));
+}
+
+void drawMap(Canvas& c, const std::vector<Vec2>& points) {
+    const float size = static_cast<float>(c.width());
+    c.paint(Color{0.08f, 0.11f, 0.17f, 0.8f}, box({size / 2, size / 2}, {size / 2, size / 2}, 10));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c.paint(rgb(90, 96, 110), segment(points[i - 1], points[i], 7));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c.paint(rgb(215, 220, 228), segment(points[i - 1], points[i], 3));
+}
+
 }  // namespace
 
 PictureRef makeVanTexture(int variant) {
@@ -483,5 +504,17 @@ PictureRef makeGameLogo() {
 PictureRef makeCoinIcon() { return lazyPicture("coin", kIconSize, kIconSize, drawCoinIcon); }
 PictureRef makeLockIcon() { return lazyPicture("lock", kIconSize, kIconSize, drawLockIcon); }
 PictureRef makeTickIcon() { return lazyPicture("tick", kIconSize, kIconSize, drawTickIcon); }
+
+PictureRef makeArrowIcon(int step) {
+    const int folded = (step % kArrowSteps + kArrowSteps) % kArrowSteps;
+    const float degrees = 360.0f * static_cast<float>(folded) / kArrowSteps;
+    return lazyPicture("arrow" + std::to_string(folded), kIconSize, kIconSize,
+                       [degrees](Canvas& c) { drawArrowIcon(c, degrees); });
+}
+
+PictureRef makeMapPicture(std::string name, int size, std::vector<Vec2> points) {
+    return lazyPicture(std::move(name), size, size,
+                       [points = std::move(points)](Canvas& c) { drawMap(c, points); });
+}
 
 }  // namespace vr

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/picture.hpp"
@@ -49,5 +50,14 @@ PictureRef makeGameLogo();
 PictureRef makeCoinIcon();  // "coin"
 PictureRef makeLockIcon();  // "lock"
 PictureRef makeTickIcon();  // "tick"
+
+/// Turns of the direction arrow: one picture every 360 / kArrowSteps degrees.
+inline constexpr int kArrowSteps = 36;
+/// A white arrow on a clear tile, pointing up turned `step` steps clockwise ("arrow0" ...);
+/// any step folds onto 0 .. kArrowSteps - 1. White, so an Image's colour tints it.
+PictureRef makeArrowIcon(int step);
+/// A small map: a dark rounded tile with a road along `points` (pixels from the top-left, in
+/// order). The name says which map it is; the same name always gives the first picture made.
+PictureRef makeMapPicture(std::string name, int size, std::vector<Vec2> points);
 
 }  // namespace vr

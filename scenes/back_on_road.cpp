@@ -1,7 +1,6 @@
 #include "scenes/back_on_road.hpp"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
@@ -10,6 +9,7 @@
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/level_data.hpp"
+#include "scenes/route_guide.hpp"
 
 namespace scenes {
 
@@ -24,14 +24,9 @@ void BackOnRoad::Back_on_road() {
 
     const int L = std::clamp(game::Menu_manager::VanLevels(engine()), 0, kLevelCount - 1);
     const LevelData& d = level(L);
-    // The pick point's marker goes once the van has reached it; until then it is the goal.
-    const auto at = static_cast<std::size_t>(L);
-    const bool pickAhead = at < vm->pickpoint.size() && vm->pickpoint[at] &&
-                           vm->pickpoint[at]->activeInHierarchy();
-    const float goal = pickAhead ? d.pickAt : d.finishAt;
-    const float from = pickAhead ? 0.0f : d.pickAt;
-    const float to = std::max(from, goal - kBackOnRoadShort);
-    const Pose pose = routePose(d.route, routeProgress(d.route, van->position(), from, to));
+    const RouteGoal goal = routeGoal(*vm, L);
+    const float to = std::max(goal.from, goal.at - kBackOnRoadShort);
+    const Pose pose = routePose(d.route, routeProgress(d.route, van->position(), goal.from, to));
 
     van->setPosition({pose.position.x, van->position().y, pose.position.z});
     van->setRotation(pose.rotation());

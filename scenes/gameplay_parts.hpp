@@ -34,7 +34,7 @@ inline constexpr int kShirtColours = 7;
 struct Materials {
     vr::MaterialRef asphalt, pavement, roadLine, grass, glass, tyre, chrome, doorPanel;
     vr::MaterialRef vanBody, pickMarker, finishMarker, driverMarker, faster, slower, arrow;
-    vr::MaterialRef booth, barrier, skin, driverShirt;
+    vr::MaterialRef booth, barrier, fence, skin, driverShirt;
     std::array<vr::MaterialRef, kFacadeColours> facades;
     std::array<vr::MaterialRef, kShirtColours> shirts;
 };

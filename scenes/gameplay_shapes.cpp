@@ -29,6 +29,7 @@ Materials makeMaterials() {
     m.arrow = makeMaterial("arrow", Color::fromBytes(255, 220, 60));
     m.booth = makeMaterial("booth", Color::fromBytes(70, 90, 140));
     m.barrier = makeMaterial("barrier", Color::fromBytes(230, 40, 40));
+    m.fence = makeMaterial("fence", Color::fromBytes(95, 105, 100));
     m.skin = makeMaterial("skin", Color::fromBytes(224, 172, 130));
     m.driverShirt = makeMaterial("driver_shirt", Color::fromBytes(30, 90, 170));
     const Color facades[kFacadeColours] = {

@@ -1,16 +1,19 @@
 // The gameplay scene's panels and buttons. Buttons are named after the field that refers to
 // them, or after their operation; their listeners carry the operations they call.
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.hpp"
 #include "engine/pictures.hpp"
 #include "game/gameplay/pick_passanger.hpp"
 #include "game/gameplay/van_manager.hpp"
+#include "game/shell/menu_manager.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/back_on_road.hpp"
 #include "scenes/content_components.hpp"
 #include "scenes/gameplay_parts.hpp"
 #include "scenes/options_panel.hpp"
+#include "scenes/route_guide.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes::gameplay {
@@ -63,6 +66,61 @@ vr::SceneObject& onFootControls(vr::Engine& e, vr::SceneObject& canvas) {
     return pad;
 }
 
+constexpr float kMapSize = 176;  // canvas units, and the map picture's pixels
+
+/// A picture that lets the pointer through to what lies below.
+vr::Image& decal(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Box box,
+                 vr::UiColor color, vr::PictureRef picture = nullptr) {
+    vr::Image& img = image(e, parent, name, box, color, std::move(picture));
+    img.raycastTarget = false;
+    return img;
+}
+
+/// The way to the next goal, on the driving controls: the arrow and the distance at the top,
+/// the small map below the pause button, and the band on the road.
+void routeGuide(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm) {
+    const int L = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
+    const LevelData& d = level(L);
+    auto& guide = filler(e, pnl, "route_guide").addComponent<RouteGuide>();
+    guide.manager = vm.ref<Van_manager>();
+    guide.level = L;
+    vr::SceneObject& view = filler(e, guide.object(), "guide_view");
+    guide.view = view.ref();
+
+    decal(e, view, "guide_card", {500, 8, 280, 136}, kShade);
+    guide.arrow = decal(e, view, "guide_arrow", {594, 12, 92, 92}, kWhite).ref<vr::Image>();
+    vr::Text& metres = label(e, view, "guide_distance", {500, 102, 280, 40}, "", 26);
+    guide.distanceLabel = metres.ref<vr::Text>();
+
+    guide.map = MapFrame::fit(d.route, kMapSize, 14);
+    std::vector<vr::Vec2> road;
+    for (vr::Vec3 p : d.route) road.push_back(guide.map.toMap(p));
+    vr::Image& map = decal(e, view, "guide_map", {20, 96, kMapSize, kMapSize}, kWhite,
+                           vr::makeMapPicture("map" + std::to_string(L), static_cast<int>(kMapSize),
+                                              std::move(road)));
+    vr::Image& goal = decal(e, map.object(), "guide_map_goal", {0, 0, 14, 14}, kWhite);
+    vr::Image& van = decal(e, map.object(), "guide_map_van", {0, 0, 26, 26}, {0.4f, 0.75f, 1, 1});
+    guide.goalMarker = goal.object().getComponent<vr::RectTransform>()->ref<vr::RectTransform>();
+    guide.goalMarkerImage = goal.ref<vr::Image>();
+    guide.vanMarker = van.object().getComponent<vr::RectTransform>()->ref<vr::RectTransform>();
+    guide.vanMarkerImage = van.ref<vr::Image>();
+
+    // World objects, hidden until the guide lays them.
+    guide.lineToPick = vr::makeMaterial("guide_line_pick", vr::Color::fromBytes(255, 205, 50));
+    guide.lineToPick->emissive = vr::Color::fromBytes(120, 90, 10);
+    guide.lineToFinish = vr::makeMaterial("guide_line_finish", vr::Color::fromBytes(80, 230, 110));
+    guide.lineToFinish->emissive = vr::Color::fromBytes(20, 110, 40);
+    vr::SceneObject& line = e.createObject("route_line");
+    for (std::size_t i = 0; i + 1 < d.route.size() && i < RouteGuide::kMaxLegs; ++i) {
+        auto& piece = e.createObject("route_line" + std::to_string(i), &line)
+                          .addComponent<vr::MeshRenderer>();
+        piece.kind = vr::MeshKind::Plane;
+        piece.material = guide.lineToPick;
+        piece.visible = false;
+        guide.line.push_back(piece.ref<vr::MeshRenderer>());
+    }
+}
+
 /// The driving controls' panel. The vehicle package's pedals, arrows and wheel for the current
 /// control mode are drawn by the front end inside this panel's rectangle while it is up; the
 /// panel adds the control-mode button.
@@ -86,6 +144,7 @@ vr::SceneObject& drivingControls(vr::Engine& e, vr::SceneObject& canvas, Van_man
     if (vr::SceneObject* van = vm.PlayerVan1.get())
         if (auto* c = van->getComponent<vr::vehicle::VanController>())
             meter.van = c->ref<vr::vehicle::VanController>();
+    routeGuide(e, pnl, vm);
     return pnl;
 }
 

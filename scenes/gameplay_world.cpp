@@ -2,6 +2,7 @@
 // finish zones, the direction arrows, the waiting and the dropped-off passengers, its start poses
 // and its introduction cut-scene.
 #include <string>
+#include <utility>
 
 #include "engine/animator.hpp"
 #include "engine/physics.hpp"
@@ -56,16 +57,25 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
     }
 }
 
+/// A box standing on its object's origin that stops the van.
+void solidBox(vr::SceneObject& o, Vec3 size, vr::MaterialRef material) {
+    shape(o, MeshKind::Box, size, {0, size.y / 2, 0}, std::move(material));
+    auto& solid = o.addComponent<vr::BoxVolume>();
+    solid.size = size;
+    solid.center = {0, size.y / 2, 0};
+}
+
 void buildings(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
     int n = 0;
-    for (const Building& b : d.buildings) {
-        vr::SceneObject& o = placePose(e, indexed("building", n++), &root, b.pose);
-        shape(o, MeshKind::Box, b.size, {0, b.size.y / 2, 0},
-              m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)]);
-        auto& solid = o.addComponent<vr::BoxVolume>();
-        solid.size = b.size;
-        solid.center = {0, b.size.y / 2, 0};
-    }
+    for (const Building& b : d.buildings)
+        solidBox(placePose(e, indexed("building", n++), &root, b.pose), b.size,
+                 m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)]);
+}
+
+void fences(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
+    int n = 0;
+    for (const Barrier& b : d.barriers)
+        solidBox(placePose(e, indexed("fence", n++), &root, b.pose), b.size, m.fence);
 }
 
 void speedZones(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m,
@@ -88,10 +98,7 @@ void checkpost(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const M
     if (dressed) {
         vr::SceneObject& booth =
             place(e, "checkpost_booth", &root, at.toWorld({7.5f, 0, 0}), at.rotation());
-        shape(booth, MeshKind::Box, {2.5f, 2.8f, 2.5f}, {0, 1.4f, 0}, m.booth);
-        auto& solid = booth.addComponent<vr::BoxVolume>();
-        solid.size = {2.5f, 2.8f, 2.5f};
-        solid.center = {0, 1.4f, 0};
+        solidBox(booth, {2.5f, 2.8f, 2.5f}, m.booth);
         vr::SceneObject& pillar =
             place(e, "checkpost_pillar", &root, at.toWorld({5.6f, 0, 0}), at.rotation());
         shape(pillar, MeshKind::Box, {0.4f, 1.1f, 0.4f}, {0, 0.55f, 0}, m.booth);
@@ -249,6 +256,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
         if (dressed) {
             road(e, root, d, m);
             buildings(e, root, d, m);
+            fences(e, root, d, m);
         }
         speedZones(e, root, d, m, dressed);
         checkpost(e, root, d, m, dressed);

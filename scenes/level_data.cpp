@@ -16,6 +16,7 @@ constexpr float kFinishToDrop = 8.0f;        // the same for the drop pose
 constexpr float kArrowSpacing = 25.0f;       // metres between direction arrows
 constexpr float kBuildingClearance = 10.0f;  // metres from the centreline to any facade corner
 constexpr float kRoadApron = 15.0f;          // road drawn behind the start and past the end
+constexpr float kFenceEnds = kRoadApron + 3;  // metres past the route's ends the fence crosses
 constexpr float kLevelSpacing = 600.0f;      // metres along x between the levels' origins
 constexpr std::size_t kParkedCarsPerLevel = 2;
 constexpr float kParkedOffset = 7.0f;  // metres from the centreline: on the pavement
@@ -130,6 +131,34 @@ std::vector<Building> placeBuildings(const std::vector<Vec3>& route, int level) 
                 out.push_back({{centre, yawOf(dir)}, {depth, height, width}, random.index(6)});
             }
         }
+    }
+    return out;
+}
+
+/// The fence ring: the route's ends pushed out, its two sides offset with mitred corners (at
+/// the same distance from both legs), joined across the ends. Each side of the ring is one box,
+/// a thickness longer than its side so the corners close.
+std::vector<Barrier> placeBarriers(const std::vector<Vec3>& route) {
+    std::vector<Vec3> line = route;
+    line.front() = line.front() - (route[1] - route[0]).normalized() * kFenceEnds;
+    line.back() = line.back() + (route.back() - route[route.size() - 2]).normalized() * kFenceEnds;
+    auto rightOf = [&](std::size_t leg) {
+        Vec3 d = ground(line[leg + 1] - line[leg]).normalized();
+        return Vec3{d.z, 0, -d.x};
+    };
+    const std::size_t n = line.size();
+    std::vector<Vec3> ring(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec3 before = rightOf(i > 0 ? i - 1 : 0), after = rightOf(i + 1 < n ? i : n - 2);
+        Vec3 mitre = (before + after) * (kFenceOffset / (1 + dot(before, after)));
+        ring[i] = line[i] + mitre;              // the right side, forwards
+        ring[2 * n - 1 - i] = line[i] - mitre;  // the left side, backwards
+    }
+    std::vector<Barrier> out;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        Vec3 a = ring[i], b = ring[(i + 1) % ring.size()];
+        out.push_back({{lerp(a, b, 0.5f), yawOf(b - a)},
+                       {kFenceThickness, kFenceHeight, distance(a, b) + kFenceThickness}});
     }
     return out;
 }
@@ -249,6 +278,7 @@ LevelData derive(const Authored& a, int index) {
     d.finishZone = {routePose(d.route, d.finishAt), acrossTheStreet};
     d.drop = kerbPose(d.finishAt + kFinishToDrop);
     d.buildings = placeBuildings(d.route, index);
+    d.barriers = placeBarriers(d.route);
     d.walks = passengerWalks(d.boarding, facts.pickDoor, facts.passengers);
     d.dropSpots = dropSpots(d.drop, facts.dropDoor, facts.passengers);
     for (float s = d.pickAt + kPickToBoarding + 12; s < d.finishAt - 8; s += kArrowSpacing)

@@ -48,6 +48,12 @@ struct Building {
     int colour = 0;   // index into the scene's facade palette
 };
 
+/// A fence closing the town off: a long low box, its x across and its z along it.
+struct Barrier {
+    Pose pose;
+    vr::Vec3 size{};
+};
+
 /// One passenger: where it waits, and its walk through the van's door to its own seat. The
 /// walk is authored against the van standing at its boarding pose.
 struct PassengerWalk {
@@ -77,6 +83,9 @@ struct LevelData {
     RoadZone finishZone;
     Pose drop;  // ending_slip's target
     std::vector<Building> buildings;
+    /// A closed ring of fences round the road, in front of every facade and across both ends,
+    /// so no gap between buildings leads out of the town.
+    std::vector<Barrier> barriers;
     std::vector<PassengerWalk> walks;  // facts().passengers entries, "Charactr1" first
     std::vector<vr::Vec3> dropSpots;   // where the dropped-off group stands, world
     std::vector<Pose> arrows;          // direction arrows from the boarding pose to the finish
@@ -111,6 +120,9 @@ inline constexpr vr::Vec3 kSeatSize{0.45f, 1.2f, 0.45f};
 inline constexpr float kPassengerSpeed = 1.8f;  // m/s along the walk
 inline constexpr float kRoadWidth = 10.0f;
 inline constexpr float kKerbOffset = 2.5f;  // boarding and drop poses right of the centre
+inline constexpr float kFenceOffset = 10.2f;  // metres from the centreline to the fence ring's middle
+inline constexpr float kFenceHeight = 1.2f;
+inline constexpr float kFenceThickness = 0.3f;
 
 /// Seat centre (on the floor) of seat n (0-based, "Charactr<n+1>") for passengers boarding by
 /// `door`: the first to board takes the seat farthest from the door.
