@@ -1,0 +1,38 @@
+#include "platform/vehicle/camera_boom.hpp"
+
+#include <cmath>
+
+#include "engine/physics.hpp"
+
+namespace vr::vehicle {
+
+Vec3 clearBoom(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wanted,
+               float radius) {
+    Vec3 at = wanted;
+    const SceneObject* ignore[] = {&target};
+    if (auto hit = engine.world<PhysicsWorld>().sphereCast(pivot, wanted, radius, ignore))
+        at = hit->point;
+    return liftClearOf(target, at, radius);
+}
+
+Vec3 liftClearOf(const SceneObject& target, Vec3 point, float radius) {
+    for (const auto& c : target.components()) {
+        const auto* box = dynamic_cast<const BoxVolume*>(c.get());
+        if (!box || !box->isActiveAndEnabled()) continue;
+        const Quat q = target.rotation();
+        const Vec3 axes[] = {q.right(), q.up(), q.forward()};
+        const Vec3 half = box->worldHalfExtents();
+        const float h[] = {half.x, half.y, half.z};
+        const Vec3 d = point - box->worldCenter();
+        bool inside = true;
+        float top = 0;  // metres above the centre of the box's highest corner
+        for (int i = 0; i < 3; ++i) {
+            inside = inside && std::abs(dot(d, axes[i])) < h[i] + radius;
+            top += std::abs(axes[i].y) * h[i];
+        }
+        if (inside) point.y = box->worldCenter().y + top + radius;
+    }
+    return point;
+}
+
+}  // namespace vr::vehicle
