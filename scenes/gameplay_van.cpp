@@ -12,6 +12,7 @@
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/motion/cut_scene.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/gameplay_parts.hpp"
 
@@ -156,6 +157,10 @@ void fixedCameras(vr::Engine& e, vr::SceneObject& van, game::Van_manager& vm) {
     for (int i = 0; i < 4; ++i) {
         vr::SceneObject& cam = lookingCamera(e, "playercamera" + std::to_string(i), &van,
                                              kViews[i].at, kViews[i].look, kFixedCameraPriority);
+        // Pulled in front of whatever stands between it and the van where it stops.
+        auto& shot = cam.addComponent<vr::vehicle::ClearShot>();
+        shot.place = kViews[i].at;
+        shot.aim = kViews[i].look;
         cam.setActive(false);
         vm.playercamera.push_back(cam.ref());
     }

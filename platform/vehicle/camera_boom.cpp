@@ -35,4 +35,14 @@ Vec3 liftClearOf(const SceneObject& target, Vec3 point, float radius) {
     return point;
 }
 
+void ClearShot::onLateUpdate() {
+    SceneObject& self = object();
+    SceneObject* parent = self.parent();
+    const Vec3 from = parent ? parent->toWorld(aim) : aim;
+    const Vec3 wanted = parent ? parent->toWorld(place) : place;
+    const Vec3 at = parent ? clearBoom(engine(), *parent, from, wanted) : wanted;
+    const Quat look = Quat::lookRotation(from - at);
+    if (!(at == self.position()) || !(look == self.rotation())) self.setPose(at, look);
+}
+
 }  // namespace vr::vehicle

@@ -4,6 +4,7 @@
 // follows.
 #pragma once
 
+#include "engine/component.hpp"
 #include "engine/engine.hpp"
 #include "engine/math.hpp"
 #include "engine/scene_object.hpp"
@@ -20,5 +21,17 @@ Vec3 clearBoom(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wante
 /// `point` raised, where needed, to `radius` over the top of every box volume (solid or
 /// trigger) on `target` itself that a sphere of `radius` there would touch.
 Vec3 liftClearOf(const SceneObject& target, Vec3 point, float radius = kLensRadius);
+
+/// A fixed shot riding with its parent (the van's pick and drop cameras): sits at `place`
+/// looking at `aim`, both in the parent's frame, pulled in towards `aim` in front of any solid
+/// between them, wherever the parent stands. Moves its own object, after the frame's updates.
+class ClearShot : public Component {
+public:
+    Vec3 place{};  // metres, parent's frame
+    Vec3 aim{};    // metres, parent's frame; should be clear of solids or on the parent
+
+protected:
+    void onLateUpdate() override;
+};
 
 }  // namespace vr::vehicle
