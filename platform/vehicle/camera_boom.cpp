@@ -1,17 +1,29 @@
 #include "platform/vehicle/camera_boom.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics.hpp"
 
 namespace vr::vehicle {
 
+namespace {
+constexpr float kSkin = 0.01f;  // metres
+}  // namespace
+
+float boomReach(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wanted,
+                float radius) {
+    const SceneObject* ignore[] = {&target};
+    auto hit = engine.world<PhysicsWorld>().sphereCast(pivot, wanted, radius, ignore);
+    // A little short of touching, so a move along the face from there is clear of it.
+    return hit ? std::max(hit->distance - kSkin, 0.0f) : distance(pivot, wanted);
+}
+
 Vec3 clearBoom(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wanted,
                float radius) {
-    Vec3 at = wanted;
-    const SceneObject* ignore[] = {&target};
-    if (auto hit = engine.world<PhysicsWorld>().sphereCast(pivot, wanted, radius, ignore))
-        at = hit->point;
+    const float full = distance(pivot, wanted);
+    const float reach = boomReach(engine, target, pivot, wanted, radius);
+    const Vec3 at = full > 0 ? lerp(pivot, wanted, reach / full) : wanted;
     return liftClearOf(target, at, radius);
 }
 

@@ -18,6 +18,11 @@ inline constexpr float kLensRadius = 0.3f;  // metres kept between the lens and 
 Vec3 clearBoom(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wanted,
                float radius = kLensRadius);
 
+/// How far from `pivot` towards `wanted` a lens of `radius` gets before the first solid, the
+/// target and everything below it ignored: metres, the whole way when nothing is in it.
+float boomReach(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wanted,
+                float radius = kLensRadius);
+
 /// `point` raised, where needed, to `radius` over the top of every box volume (solid or
 /// trigger) on `target` itself that a sphere of `radius` there would touch.
 Vec3 liftClearOf(const SceneObject& target, Vec3 point, float radius = kLensRadius);

@@ -10,6 +10,9 @@ namespace vr::vehicle {
 
 namespace {
 
+constexpr float kBoomReturn = 3.0f;      // 1/s the boom grows back at once a solid is gone
+constexpr float kAheadWhenClose = 6.0f;  // metres further ahead it aims, pushed all the way in
+
 // Share of the remaining way covered this frame by a follower at `rate` per second.
 float follow(float rate, float seconds) {
     return rate > 0 ? 1.0f - std::exp(-rate * seconds) : 1.0f;
@@ -62,10 +65,20 @@ void DrivingCamera::onLateUpdate() {
     const Vec3 back = along(yaw_) * -distance;
     const Vec3 pivot = base + Vec3{0, height, 0};
     const Vec3 wanted = Vec3{base.x + back.x, baseY_ + height, base.z + back.z};
-    const Vec3 position = clearBoom(engine(), *t, pivot, wanted);
+    const float full = vr::distance(pivot, wanted);
+    const float reach = boomReach(engine(), *t, pivot, wanted);
+    // In at once before a solid, out again smoothly once it is gone.
+    boom_ = snap_ ? reach : std::min(reach, boom_ + (reach - boom_) * follow(kBoomReturn, dt));
+    const float in = full > 0 ? 1 - boom_ / full : 0;  // share of the boom a solid took
+    Vec3 position = full > 0 ? lerp(pivot, wanted, boom_ / full) : wanted;
+    // Pushed in, it climbs and looks further ahead, over the target rather than at its roof.
+    position = in > 0 && riseWhenClose > 0
+                   ? clearBoom(engine(), *t, position, position + Vec3{0, riseWhenClose * in, 0})
+                   : liftClearOf(*t, position);
     const Vec3 ahead = follows ? (fwd.lengthSquared() > 0 ? fwd.normalized() : along(yaw_))
                                : along(yaw_);
-    const Vec3 aim = base + ahead * lookAhead + Vec3{0, lookHeight, 0};
+    const Vec3 aim =
+        base + ahead * (lookAhead + in * kAheadWhenClose) + Vec3{0, lookHeight, 0};
 
     SceneObject& self = object();
     const Quat wantedRotation = Quat::lookRotation(aim - position);

@@ -25,6 +25,8 @@ public:
     /// along that yaw: walking keys then keep their directions on screen.
     float yawFollow = 8.0f;
     float maxYawLag = 25.0f;  // degrees the yaw may trail the target's heading by
+    /// Metres the camera climbs when a solid pushes it all the way in, to look over the target.
+    float riseWhenClose = 3.0f;
 
     /// Jumps straight to the resting place at the next late update (after a teleport).
     void snap() { snap_ = true; }
@@ -40,6 +42,7 @@ private:
     float yaw_ = 0;      // degrees
     float yawRate_ = 0;  // degrees/s
     float baseY_ = 0;    // metres: the target's height as followed
+    float boom_ = 0;     // metres from the pivot the camera is let out to
 };
 
 }  // namespace vr::vehicle

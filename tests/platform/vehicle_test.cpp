@@ -554,9 +554,16 @@ TEST_F(CameraTest, ABoomThroughAWallIsPulledInFrontOfItAndOutAgain) {
         EXPECT_LT(cam->position().x, 6.5f + kLensRadius + 0.05f);
         EXPECT_NEAR(cam->position().z, 20, 1e-3f);
     }
+    // Pushed in, the chase camera climbs to look over the van.
+    EXPECT_GT(chaseObject.position().y, target.position().y + chase.height + 1);
     engine.destroy(wall);
     step(3);
+    // The orbit camera is back at once, the chase camera lets its boom out smoothly.
+    EXPECT_LT(chaseObject.position().x, 6.8f);
+    EXPECT_GT(chaseObject.position().x, 10 - chase.distance + 0.5f);
+    step(240);
     EXPECT_NEAR(chaseObject.position().x, 10 - chase.distance, 1e-3f);
+    EXPECT_NEAR(chaseObject.position().y, target.position().y + chase.height, 1e-3f);
     EXPECT_NEAR(distance(orbitObject.position(), target.position() + Vec3{0, orbit.pivotHeight, 0}),
                 orbit.distance, 1e-3f);
 }
