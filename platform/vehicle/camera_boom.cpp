@@ -28,16 +28,16 @@ Vec3 clearBoom(Engine& engine, const SceneObject& target, Vec3 pivot, Vec3 wante
 }
 
 Vec3 liftClearOf(const SceneObject& target, Vec3 point, float radius) {
+    const Quat q = target.rotation();
+    const Vec3 axes[] = {q.right(), q.up(), q.forward()};
     for (const auto& c : target.components()) {
         const auto* box = dynamic_cast<const BoxVolume*>(c.get());
         if (!box || !box->isActiveAndEnabled()) continue;
-        const Quat q = target.rotation();
-        const Vec3 axes[] = {q.right(), q.up(), q.forward()};
         const Vec3 half = box->worldHalfExtents();
         const float h[] = {half.x, half.y, half.z};
         const Vec3 d = point - box->worldCenter();
         bool inside = true;
-        float top = 0;  // metres above the centre of the box's highest corner
+        float top = 0;  // metres from the box's centre up to its highest corner
         for (int i = 0; i < 3; ++i) {
             inside = inside && std::abs(dot(d, axes[i])) < h[i] + radius;
             top += std::abs(axes[i].y) * h[i];
