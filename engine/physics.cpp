@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -915,6 +917,73 @@ struct PhysicsWorld::Impl {
         delivering.clear();
     }
 
+    // Casts -----------------------------------------------------------------------------------
+
+    /// Where the segment from + along * [0, 1] enters the box grown by `radius` on every side (a
+    /// little more than the sphere's sweep at edges and corners), by the slab test in the box's
+    /// axes; 0 when it starts inside.
+    static bool enterGrown(const Obb& box, Vec3 from, Vec3 along, float radius, float& t,
+                           Vec3& normal) {
+        const Vec3 d = from - box.center;
+        float enter = -kInf, exit = kInf;
+        for (int i = 0; i < 3; ++i) {
+            const float o = dot(d, box.axis[i]), v = dot(along, box.axis[i]);
+            const float h = box.half[i] + radius;
+            if (std::abs(v) < 1e-12f) {
+                if (std::abs(o) > h) return false;
+                continue;
+            }
+            float t0 = (-h - o) / v, t1 = (h - o) / v;
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                normal = v > 0 ? -box.axis[i] : box.axis[i];
+            }
+            exit = std::min(exit, t1);
+            if (enter > exit) return false;
+        }
+        if (exit < 0 || enter > 1) return false;
+        if (enter < 0) {
+            enter = 0;
+            normal = -along.normalized();
+        }
+        t = enter;
+        return true;
+    }
+
+    std::optional<CastHit> cast(Vec3 from, Vec3 to, float radius,
+                                std::span<const SceneObject* const> ignore) {
+        radius = std::max(radius, 0.0f);
+        if (!finite(from) || !finite(to) || !std::isfinite(radius)) return std::nullopt;
+        const Vec3 along = to - from;
+        const Vec3 r{radius, radius, radius};
+        const Aabb sweep = merged({from - r, from + r}, {to - r, to + r});
+        std::optional<CastHit> best;
+        auto consider = [&](int slot) {
+            const Proxy& p = proxies[slot];
+            if (!p.volume || !p.posed || !p.finite || !overlaps(boxes[slot], sweep)) return;
+            for (const SceneObject* top : ignore)
+                if (top && withinHierarchy(*p.object, *top)) return;
+            float t;
+            Vec3 normal;
+            if (!enterGrown(shapes[slot].obb, from, along, radius, t, normal)) return;
+            const float at = t * along.length();
+            if (best && best->distance <= at) return;
+            best = CastHit{at, from + along * t, normal, p.volume};
+        };
+        const std::uint32_t stamp = nextStamp();
+        solids.query(cellsOf(sweep), [&](int s) {
+            if (seen[s] == stamp) return;
+            seen[s] = stamp;
+            consider(s);
+        });
+        for (int c : colliders)  // dynamic bodies' own boxes are in no grid
+            if (const Proxy& p = proxies[c]; p.volume && !p.volume->isTrigger && p.body &&
+                                             !p.body->isKinematic && p.member == Member::None)
+                consider(c);
+        return best;
+    }
+
     // The step ----------------------------------------------------------------------------------
 
     void changed(Proxy& p) {
@@ -1082,6 +1151,11 @@ void PhysicsWorld::add(Body& body) {
 
 void PhysicsWorld::remove(Body& body) {
     impl_->removeBody(body);
+}
+
+std::optional<CastHit> PhysicsWorld::sphereCast(Vec3 from, Vec3 to, float radius,
+                                                std::span<const SceneObject* const> ignore) {
+    return impl_->cast(from, to, radius, ignore);
 }
 
 }  // namespace vr

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/component.hpp"
@@ -84,6 +86,14 @@ private:
     int slot_ = -1;  // the world's slot for this body while it is registered
 };
 
+/// The first volume a cast meets.
+struct CastHit {
+    float distance = 0;  // metres along the cast to where the sphere first touches; 0 inside
+    Vec3 point{};        // the sphere's centre there, world
+    Vec3 normal{};       // the face it touched, outward, world; against the cast when inside
+    const BoxVolume* volume = nullptr;
+};
+
 class PhysicsWorld : public EngineSystem {
 public:
     /// A body sliding along a solid loses this share of the speed the solid stopped from its
@@ -101,6 +111,13 @@ public:
     void remove(BoxVolume& volume);
     void add(Body& body);
     void remove(Body& body);
+
+    /// Sweeps a sphere of `radius` (0: a ray) from `from` to `to` and returns the first solid it
+    /// meets: the solids that stop bodies and the boxes of dynamic bodies, as posed at the last
+    /// step; never a trigger. Objects in `ignore` are skipped with everything below them. A
+    /// start inside a solid hits at distance 0. Reads the world only; the step is unchanged.
+    std::optional<CastHit> sphereCast(Vec3 from, Vec3 to, float radius,
+                                      std::span<const SceneObject* const> ignore = {});
 
 private:
     struct Impl;

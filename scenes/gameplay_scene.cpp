@@ -104,6 +104,8 @@ void driverOnFoot(vr::Engine& e, game::Van_manager& vm, const Materials& m, int 
     follow.height = 2.2f;
     follow.lookHeight = 1.3f;
     follow.lookAhead = 1.0f;
+    // Held still: the walking keys keep their directions on screen.
+    follow.yawFollow = 0;
     legs.camera = cam.ref();
     vm.mycam = lens.ref<vr::Camera>();
     vm.thirdperson = walker.ref();

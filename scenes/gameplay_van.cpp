@@ -12,6 +12,7 @@
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/motion/cut_scene.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/gameplay_parts.hpp"
 
@@ -92,7 +93,8 @@ vr::SceneObject& seats(vr::Engine& e, vr::SceneObject& van, int L, const Materia
     return group;
 }
 
-/// The boarding shot of level L: from behind the driver to the cab, keyed on the van's start.
+/// The boarding shot of level L: from behind the driver past the cab to where the chase camera
+/// takes over, keyed on the van's start, never inside the van.
 void boardingShot(vr::motion::CutScene& cut, const Pose& van) {
     struct Key {
         double t;
@@ -100,7 +102,7 @@ void boardingShot(vr::motion::CutScene& cut, const Pose& van) {
     };
     const Key keys[] = {{0, {-6.0f, 2.4f, -2.5f}, {-1.5f, 1.0f, 1.0f}},
                         {3.0, {-4.5f, 1.9f, 3.8f}, {-1.2f, 1.2f, 1.3f}},
-                        {kBoardingCutScene, {-0.5f, 1.9f, -1.2f}, {-0.5f, 1.4f, 6.0f}}};
+                        {kBoardingCutScene, {0, 2.8f, -7.0f}, {0, 1.2f, 4.0f}}};
     for (const Key& k : keys) {
         Vec3 at = van.toWorld(k.at);
         cut.keys.push_back({k.t, at, Quat::lookRotation(van.toWorld(k.look) - at)});
@@ -155,6 +157,10 @@ void fixedCameras(vr::Engine& e, vr::SceneObject& van, game::Van_manager& vm) {
     for (int i = 0; i < 4; ++i) {
         vr::SceneObject& cam = lookingCamera(e, "playercamera" + std::to_string(i), &van,
                                              kViews[i].at, kViews[i].look, kFixedCameraPriority);
+        // Pulled in front of whatever stands between it and the van where it stops.
+        auto& shot = cam.addComponent<vr::vehicle::ClearShot>();
+        shot.place = kViews[i].at;
+        shot.aim = kViews[i].look;
         cam.setActive(false);
         vm.playercamera.push_back(cam.ref());
     }

@@ -25,6 +25,8 @@ constexpr float kPavementWidth = 18.0f;  // metres, kerb to kerb plus both pavem
 constexpr int kIntroCameraPriority = 20;
 constexpr int kIntroCanvasOrder = kGameplayCanvasOrder - 1;
 constexpr float kBarrierOpen = -80.0f;  // degrees about the arm's pivot, raised
+constexpr float kFlightHeight = 32.0f;  // metres: the introduction's flight, over every roof
+constexpr double kClimbShare = 0.3;     // of a leg, rising from the van or coming down to it
 
 std::string indexed(const char* name, int i) {
     return name + std::to_string(i);
@@ -217,13 +219,27 @@ vr::SceneObject& introduction(vr::Engine& e, int L, const LevelData& d, game::Va
     auto& cut = root.addComponent<vr::motion::CutScene>();
     const float stops[] = {0, d.checkpostAt, d.pickAt, d.finishAt, routeLength(d.route), 0};
     const int count = static_cast<int>(std::size(stops));
+    const double leg = d.facts().introSeconds / (count - 1);
+    auto key = [&](double t, const Pose& p, Vec3 offset) {
+        Vec3 eye = p.toWorld(offset);
+        Vec3 look = p.position + Vec3{0, 1, 0};
+        cut.keys.push_back({t, eye, Quat::lookRotation(look - eye)});
+    };
     for (int i = 0; i < count; ++i) {
         Pose p = routePose(d.route, stops[i]);
-        bool close = i == 0 || i == count - 1;
-        // Above the road, clear of the roofs.
-        Vec3 eye = p.toWorld(close ? Vec3{3, 8, -16} : Vec3{0, 32, -40});
-        Vec3 look = p.position + Vec3{0, 1, 0};
-        cut.keys.push_back({d.facts().introSeconds * i / (count - 1), eye, Quat::lookRotation(look - eye)});
+        // High above the road, clear of the roofs; near the van it climbs and comes down
+        // straight, so no leg cuts through a building.
+        const Vec3 close{3, 8, -16}, above{3, kFlightHeight, -16};
+        const double t = leg * i;
+        if (i == 0) {
+            key(t, p, close);
+            key(t + leg * kClimbShare, p, above);
+        } else if (i == count - 1) {
+            key(t - leg * kClimbShare, p, above);
+            key(t, p, close);
+        } else {
+            key(t, p, {0, kFlightHeight, -40});
+        }
     }
     cut.duration = d.facts().introSeconds;
     vr::SceneObject& cam = place(e, indexed("timeline", L) + "_camera", &root, cut.keys[0].position,

@@ -27,7 +27,10 @@ void CharacterController::setWalking(bool value) {
     if (onWalkingChanged) onWalkingChanged(value);
 }
 
-void CharacterController::onDisable() { setWalking(false); }
+void CharacterController::onDisable() {
+    basisYaw_.reset();
+    setWalking(false);
+}
 
 void CharacterController::onUpdate() {
     SceneObject& self = subject();
@@ -48,12 +51,20 @@ void CharacterController::onUpdate() {
         float amount = in.length();
         if (amount >= kDeadZone) {
             if (amount > 1) in = in * (1 / amount);
-            Quat basis{};
-            if (SceneObject* cam = camera.get()) basis = Quat::yaw(cam->rotation().yawDegrees());
+            // The camera's yaw as the input began: while it is held the directions stay put,
+            // whatever the camera does meanwhile.
+            if (!basisYaw_) {
+                SceneObject* cam = camera.get();
+                basisYaw_ = cam ? cam->rotation().yawDegrees() : 0.0f;
+            }
+            const Quat basis = Quat::yaw(*basisYaw_);
             Vec3 step = (basis.right() * in.x + basis.forward() * in.y) * (walkSpeed * dt);
             next = {position.x + step.x, position.y, position.z + step.z};
+        } else {
+            basisYaw_.reset();
         }
     }
+    if (autopilotTarget || !inputEnabled) basisYaw_.reset();
 
     bool moving = !(next == position);
     if (moving) {

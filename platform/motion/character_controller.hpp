@@ -1,5 +1,6 @@
 // A character on foot: walks it from the move input (x right, y forward), relative
-// to a camera's heading or to the world axes, turning to face the way it walks. An autopilot
+// to a camera's heading as the input began (held until the input is let go, so a key walks a
+// straight line) or to the world axes, turning to face the way it walks. An autopilot
 // target, when set, takes over from the input and walks the character to that point. The
 // character stays at its height: only x and z change. A kinematic Body on the character
 // follows the pose, so zones fire.
@@ -19,7 +20,8 @@ class CharacterController : public Component {
 public:
     /// The object moved; this component's own object when unset.
     Ref<SceneObject> character;
-    /// Input is read relative to this object's yaw; the world's +z is forward when unset.
+    /// Input is read relative to this object's yaw as the input began; the world's +z is
+    /// forward when unset.
     Ref<SceneObject> camera;
     float walkSpeed = 2.5f;    // m/s at full input
     float turnSpeed = 720.0f;  // degrees/s of yaw toward the way it walks; 0 never turns
@@ -43,6 +45,7 @@ private:
     void setWalking(bool value);
 
     bool walking_ = false;
+    std::optional<float> basisYaw_;  // degrees, while the move input is held
 };
 
 }  // namespace vr::motion

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 
 namespace vr::vehicle {
 
@@ -35,7 +36,7 @@ void OrbitCamera::onLateUpdate() {
     const Vec3 pivot = t->position() + Vec3{0, pivotHeight, 0};
     const Vec3 back{-std::sin(yawRad) * std::cos(pitchRad), std::sin(pitchRad),
                     -std::cos(yawRad) * std::cos(pitchRad)};
-    const Vec3 position = pivot + back * distance;
+    const Vec3 position = clearBoom(engine(), *t, pivot, pivot + back * distance);
     object().setPose(position, Quat::lookRotation(pivot - position));
 }
 

@@ -1,7 +1,8 @@
 // The camera that orbits the van at a fixed distance, turned by pointer drags: horizontal drag
 // turns it around the van, vertical drag tilts it. Angles in degrees; yaw 0 sits behind the
 // target (along its heading when followTargetHeading), pitch is the height angle above the
-// ground. It only moves its own object, after the frame's updates.
+// ground. It stays out of solids and of the target (see camera_boom.hpp). It only moves its own
+// object, after the frame's updates.
 #pragma once
 
 #include "engine/component.hpp"

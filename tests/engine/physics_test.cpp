@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include "tests/engine/engine_fixture.hpp"
 
@@ -348,6 +350,73 @@ TEST_F(PhysicsTest, TurnedSolidPushesOutAlongItsFace) {
     // The van's box reaches sqrt(2) * cos(15 deg) = 1.366 m along the normal.
     EXPECT_NEAR(gap, -1.366f, 2e-3f);
     EXPECT_LT(dot(o.getComponent<Body>()->velocity, normal), 1e-4f);
+}
+
+// Casts: a wall 1 m thick whose near face is at x = 5, a zone before it and a turned wall
+// beyond; the sphere (or ray) starts at the origin.
+TEST_F(PhysicsTest, CastMeetsTheFirstSolidFaceAndSkipsZonesAndIgnoredObjects) {
+    SceneObject& wall = engine.createObject("wall");
+    wall.setPosition({5.5f, 0, 0});
+    box(wall, {1, 4, 6}, false);
+    SceneObject& brick = engine.createObject("brick", &wall);  // below the wall
+    brick.setLocalPosition({-1, 0, 2});
+    box(brick, {1, 1, 1}, false);
+    zone("zone", {2, 0, 0}, {1, 4, 4});
+    SceneObject& far = engine.createObject("far");
+    far.setPose({12, 0, 0}, Quat::yaw(45));
+    box(far, {1, 4, 1}, false);
+    SceneObject& rolling = body("rolling", {0, 0, -6}, {1, 1, 1}, false);  // a dynamic body
+    fixedSteps();
+
+    struct Case {
+        const char* name;
+        Vec3 to;
+        float radius;
+        std::vector<const SceneObject*> ignore;
+        const SceneObject* hits;  // nullptr: nothing
+        float distance;
+        Vec3 normal;
+    };
+    const float corner = 12 - std::sqrt(0.5f);  // the turned box's near corner
+    const std::vector<Case> cases = {
+        {"ray into the face", {10, 0, 0}, 0, {}, &wall, 5, {-1, 0, 0}},
+        {"sphere stops its radius short", {10, 0, 0}, 0.3f, {}, &wall, 4.7f, {-1, 0, 0}},
+        {"short of the wall", {4, 0, 0}, 0.3f, {}, nullptr, 0, {}},
+        {"the child first, then the wall", {10, 0, 4}, 0, {}, &brick, 0.4f * std::sqrt(116.0f),
+         {-1, 0, 0}},
+        {"wall ignored: the turned box beyond", {20, 0, 0}, 0, {&wall}, &far, corner, {}},
+        {"past the side", {10, 0, 10}, 0.3f, {}, nullptr, 0, {}},
+        {"over the top", {10, 2.5f, 0}, 0, {}, nullptr, 0, {}},
+        {"a dynamic body's box", {0, 0, -10}, 0, {}, &rolling, 5.5f, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "over the top") wall.setPosition({5.5f, -2.5f, 0});
+        fixedSteps();
+        auto hit = engine.world<PhysicsWorld>().sphereCast({}, c.to, c.radius, c.ignore);
+        wall.setPosition({5.5f, 0, 0});
+        if (!c.hits) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(&hit->volume->object(), c.hits);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+        EXPECT_NEAR(distance(hit->point, c.to.normalized() * c.distance), 0, 1e-4f);
+        if (c.normal != Vec3{}) {
+            EXPECT_NEAR(dot(hit->normal, c.normal), 1, 1e-5f);
+        }
+    }
+
+    // Starting inside a solid hits at once; a degenerate cast is not an error.
+    fixedSteps();
+    auto inside = engine.world<PhysicsWorld>().sphereCast({5.5f, 0, 0}, {8, 0, 0}, 0.1f);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->distance, 0.0f);
+    EXPECT_EQ(inside->point, (Vec3{5.5f, 0, 0}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(engine.world<PhysicsWorld>().sphereCast({nan, 0, 0}, {8, 0, 0}, 0.1f));
+    EXPECT_FALSE(engine.world<PhysicsWorld>().sphereCast({}, {}, 0.1f));
 }
 
 /// A zone handler doing what the game's zones do: switch itself off, hide or drop the visitor.

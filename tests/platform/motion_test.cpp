@@ -5,6 +5,7 @@
 
 #include "engine/animator.hpp"
 #include "platform/motion/motion.hpp"
+#include "platform/vehicle/driving_camera.hpp"
 #include "tests/engine/engine_fixture.hpp"
 
 namespace vr::motion {
@@ -232,6 +233,66 @@ TEST_F(MotionTest, CharacterInputFollowsTheCameraHeadingAndTurnsToFaceIt) {
     engine.input().setAxis(GamepadAxis::LeftX, -0.05f);  // inside the dead zone
     step(30);
     expectNear(driver.position(), {3, 0, 0});
+}
+
+TEST_F(MotionTest, HeldKeysWalkAStraightLineOnScreenBehindTheWalkingCamera) {
+    // The walking camera as the gameplay scene sets it up: its yaw held still.
+    SceneObject& driver = engine.createObject("thirdperson");
+    driver.setRotation(Quat::yaw(30));
+    auto& c = driver.addComponent<CharacterController>();
+    SceneObject& cam = engine.createObject("mycam");
+    auto& follow = cam.addComponent<vr::vehicle::DrivingCamera>();
+    follow.target = driver.ref();
+    follow.distance = 4.5f;
+    follow.height = 2.2f;
+    follow.lookHeight = 1.3f;
+    follow.lookAhead = 1.0f;
+    follow.yawFollow = 0;
+    c.camera = cam.ref();
+    step();
+
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Vec2 onScreen;  // the way the driver should go, camera right and forward
+    };
+    const std::vector<Case> cases = {{"right", {Key::D}, {1, 0}},
+                                     {"towards the camera", {Key::S}, {0, -1}},
+                                     {"left", {Key::A}, {-1, 0}},
+                                     {"diagonal", {Key::W, Key::D}, {0.7071f, 0.7071f}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (Key key : k.keys) engine.input().setKey(key, true);
+        const float yaw = cam.rotation().yawDegrees();
+        for (int i = 0; i < 120; ++i) {
+            const Vec3 before = driver.position();
+            step();
+            const Vec3 moved = (driver.position() - before).normalized();
+            const Quat view = Quat::yaw(cam.rotation().yawDegrees());
+            EXPECT_NEAR(dot(moved, view.right()), k.onScreen.x, 1e-3f);
+            EXPECT_NEAR(dot(moved, view.forward()), k.onScreen.y, 1e-3f);
+        }
+        EXPECT_NEAR(cam.rotation().yawDegrees(), yaw, 1e-3f);
+        for (Key key : k.keys) engine.input().setKey(key, false);
+        step();
+    }
+}
+
+TEST_F(MotionTest, HeldInputKeepsItsDirectionWhenTheCameraTurnsUntilLetGo) {
+    SceneObject& cam = engine.createObject("cam");
+    SceneObject& driver = engine.createObject("driver");
+    auto& c = driver.addComponent<CharacterController>();
+    c.camera = cam.ref();
+    engine.input().setKey(Key::W, true);
+    step(30);
+    cam.setRotation(Quat::yaw(90));  // a cut while the key is held
+    step(30);
+    expectNear(driver.position(), {0, 0, c.walkSpeed});
+    engine.input().setKey(Key::W, false);
+    step();
+    engine.input().setKey(Key::W, true);
+    step(60);
+    expectNear(driver.position(), {c.walkSpeed, 0, c.walkSpeed});
 }
 
 TEST_F(MotionTest, CharacterAutopilotWalksToItsTargetOverridingInput) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "engine/physics.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/driving_camera.hpp"
 #include "platform/vehicle/orbit_camera.hpp"
@@ -629,6 +631,148 @@ TEST_F(CameraTest, ChaseCameraSnapsBehindThenTrailsTheTurn) {
     const Vec3 aim = target.position() + Vec3{0, chase.lookHeight, chase.lookAhead};
     EXPECT_GT(dot(chaseObject.rotation().forward(), (aim - chaseObject.position()).normalized()),
               0.999f);
+}
+
+/// Degrees between the target's heading and the way the camera looks at it, on the ground.
+float offHeading(const SceneObject& camera, const SceneObject& target) {
+    const Vec3 d = target.position() - camera.position();
+    const Vec3 f = target.rotation().forward();
+    return std::abs(std::remainder((std::atan2(d.x, d.z) - std::atan2(f.x, f.z)) * kRadToDeg, 360.0f));
+}
+
+TEST_F(CameraTest, ChaseCatchesUpAStepTurnWithinHalfASecondAtAnyFrameRate) {
+    std::vector<float> after;  // degrees off the heading 0.5 s after the turn, by frame rate
+    for (int fps : {30, 60, 144}) {
+        SCOPED_TRACE(fps);
+        target.setRotation(Quat::yaw(90));
+        chase.snap();
+        step(1, kTicksPerSecond / fps);
+        target.setRotation(Quat::yaw(150));  // a sharp 60° turn
+        float worst = 0;
+        for (int i = 0; i < fps / 2; ++i) {
+            step(1, kTicksPerSecond / fps);
+            worst = std::max(worst, offHeading(chaseObject, target));
+        }
+        EXPECT_LE(worst, chase.maxYawLag + 1e-3f);  // the side is never in view
+        after.push_back(offHeading(chaseObject, target));
+        EXPECT_LT(after.back(), 3.0f);
+        step(fps, kTicksPerSecond / fps);
+        EXPECT_LT(offHeading(chaseObject, target), 0.05f);
+    }
+    EXPECT_NEAR(after[0], after[1], 0.01f);
+    EXPECT_NEAR(after[1], after[2], 0.01f);
+}
+
+TEST_F(CameraTest, ChaseStaysWithinItsLagInLongTurnsForwardAndInReverse) {
+    struct Case {
+        const char* name;
+        float speed;     // m/s along the heading; negative in reverse
+        float turnRate;  // degrees/s, right positive
+    };
+    for (const Case& c : {Case{"fast right turn", 14, 90}, Case{"left turn", 10, -60},
+                          Case{"reversing round", -4, -40}, Case{"reversing straight", -5, 0}}) {
+        SCOPED_TRACE(c.name);
+        target.setPose({10, 0, 20}, Quat::yaw(90));
+        chase.snap();
+        step();
+        float heading = 90, lastYaw = chase.yaw(), worst = 0, swing = 0;
+        for (int i = 0; i < 4 * 60; ++i) {
+            heading += c.turnRate / 60;
+            target.setPose(target.position() + Quat::yaw(heading).forward() * (c.speed / 60),
+                           Quat::yaw(heading));
+            step();
+            worst = std::max(worst, offHeading(chaseObject, target));
+            swing = std::max(swing, std::abs(std::remainder(chase.yaw() - lastYaw, 360.0f)));
+            lastYaw = chase.yaw();
+            // Behind the van's nose whichever way it goes.
+            EXPECT_LT(dot(chaseObject.position() - target.position(), target.rotation().forward()), 0);
+        }
+        EXPECT_LE(worst, chase.maxYawLag + 1e-3f);
+        // Never more than the van itself turns in a frame, plus the catching up.
+        EXPECT_LE(swing, std::abs(c.turnRate) / 60 + 0.5f);
+    }
+}
+
+/// A solid box standing on the ground.
+SceneObject& solidBox(Engine& e, const char* name, Vec3 at, Vec3 size) {
+    SceneObject& o = e.createObject(name);
+    o.setPosition(at);
+    auto& v = o.addComponent<BoxVolume>();
+    v.size = size;
+    v.center = {0, size.y / 2, 0};
+    return o;
+}
+
+TEST_F(CameraTest, ABoomThroughAWallIsPulledInFrontOfItAndOutAgain) {
+    // The target at x = 10 faces +x; both cameras want to sit about 7 m behind it.
+    orbit.setAngles(0, 20);
+    SceneObject& wall = solidBox(engine, "wall", {6, 0, 20}, {1, 10, 30});  // face at x = 6.5
+    step(3);
+    for (SceneObject* cam : {&chaseObject, &orbitObject}) {
+        SCOPED_TRACE(cam->name());
+        EXPECT_GE(cam->position().x, 6.5f + kLensRadius - 1e-3f);
+        EXPECT_LT(cam->position().x, 6.5f + kLensRadius + 0.05f);
+        EXPECT_NEAR(cam->position().z, 20, 1e-3f);
+    }
+    // Pushed in, the chase camera climbs to look over the van.
+    EXPECT_GT(chaseObject.position().y, target.position().y + chase.height + 1);
+    engine.destroy(wall);
+    step(3);
+    // The orbit camera is back at once, the chase camera lets its boom out smoothly.
+    EXPECT_LT(chaseObject.position().x, 6.8f);
+    EXPECT_GT(chaseObject.position().x, 10 - chase.distance + 0.5f);
+    step(240);
+    EXPECT_NEAR(chaseObject.position().x, 10 - chase.distance, 1e-3f);
+    EXPECT_NEAR(chaseObject.position().y, target.position().y + chase.height, 1e-3f);
+    EXPECT_NEAR(distance(orbitObject.position(), target.position() + Vec3{0, orbit.pivotHeight, 0}),
+                orbit.distance, 1e-3f);
+}
+
+TEST_F(CameraTest, NeitherCameraEntersTheVanOrAWallOverADrive) {
+    // A van in a street 12 m wide with a wall across its end; it drives into the end wall
+    // turning hard, reverses out steering and drives off along a side wall.
+    const Vec3 vanSize{2.0f, 2.3f, 5.2f};
+    target.setPose({0, 0, 0}, Quat::identity());
+    auto& body = target.addComponent<Body>();
+    body.drag = 0.01f;
+    auto& hull = target.addComponent<BoxVolume>();
+    hull.size = vanSize;
+    hull.center = {0, vanSize.y / 2, 0};
+    auto& van = target.addComponent<VanController>();
+    van.engineRunning = true;
+    std::vector<SceneObject*> walls = {&solidBox(engine, "left", {-7, 0, 40}, {2, 12, 120}),
+                                       &solidBox(engine, "right", {7, 0, 40}, {2, 12, 120}),
+                                       &solidBox(engine, "end", {0, 0, 40}, {14, 12, 2})};
+    struct Leg {
+        double seconds;
+        float throttle, brake, steer;
+    };
+    const Leg legs[] = {{4, 1, 0, 0.2f}, {3, 1, 0, 1},  {3, 0, 1, -1},
+                        {2, 1, 0, -1},   {4, 1, 0, 0.5f}, {3, 0, 1, 1}};
+    auto inside = [](const SceneObject& o, const BoxVolume& v, Vec3 p, float grow) {
+        const Vec3 d = p - v.worldCenter(), h = v.worldHalfExtents();
+        const Quat q = o.rotation();
+        return std::abs(dot(d, q.right())) < h.x + grow && std::abs(dot(d, q.up())) < h.y + grow &&
+               std::abs(dot(d, q.forward())) < h.z + grow;
+    };
+    int frames = 0;
+    for (const Leg& leg : legs) {
+        engine.input().throttle = leg.throttle;
+        engine.input().brake = leg.brake;
+        engine.input().steer = leg.steer;
+        for (int i = 0; i < std::lround(leg.seconds * 60); ++i, ++frames) {
+            step();
+            for (SceneObject* cam : {&chaseObject, &orbitObject}) {
+                const Vec3 p = cam->position();
+                ASSERT_FALSE(inside(target, hull, p, kLensRadius - 1e-3f))
+                    << cam->name() << " in the van at frame " << frames;
+                for (SceneObject* w : walls)
+                    ASSERT_FALSE(inside(*w, *w->getComponent<BoxVolume>(), p, 0))
+                        << cam->name() << " in wall " << w->name() << " at frame " << frames;
+            }
+        }
+    }
+    EXPECT_GT(distance(target.position(), Vec3{}), 5.0f);  // it did drive
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/gameplay/van_manager.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "game/world/random_sounds_script.hpp"
+#include "platform/motion/cut_scene.hpp"
 #include "scenes/level_data.hpp"
 #include "scenes/scenes.hpp"
 #include "tests/engine/engine_fixture.hpp"
@@ -260,6 +261,46 @@ TEST_F(GameplaySceneTest, OneMusicAtATimeAndItPausesWithTheGame) {
     step(frames(4));
     vm->Game_resume();
     EXPECT_EQ(playing(), level);
+}
+
+// Cameras ----------------------------------------------------------------------------------------
+
+TEST_F(GameplaySceneTest, EveryAuthoredCameraOfEveryLevelKeepsOutOfSolidsAndTheVan) {
+    constexpr float kClearance = 0.2f;  // metres from the lens to any solid
+    for (int L = 0; L < scenes::kLevelCount; ++L) {
+        SCOPED_TRACE(::testing::Message() << "level " << L);
+        load(L);
+        step(3);  // the level's solids are posed by the first steps
+        SceneObject& van = *vm->PlayerVan1;
+        auto clear = [&](const std::string& what, Vec3 at) {
+            auto hit = engine.world<vr::PhysicsWorld>().sphereCast(at, at, kClearance);
+            EXPECT_FALSE(hit) << what << " at " << at.x << "," << at.y << "," << at.z << " is in "
+                              << hit->volume->object().path();
+        };
+        // The cut-scenes, with the van where they are keyed on: its start.
+        const scenes::LevelData& d = scenes::level(L);
+        van.setPose(d.vanStart.position, d.vanStart.rotation());
+        step(2);
+        SceneObject& boarding = *vm->doorpoint.at(L)->children().at(1);
+        ASSERT_EQ(boarding.name(), "timeline");
+        for (const SceneObject* shot : {vm->timeline.at(L).get(), &boarding}) {
+            const auto* cut = shot->getComponent<vr::motion::CutScene>();
+            ASSERT_NE(cut, nullptr);
+            for (double t = 0; t <= cut->length(); t += 0.05)
+                clear(shot->path() + " at " + std::to_string(t) + " s", cut->sample(t).position);
+        }
+        // The fixed cameras, with the van at the pick and drop poses they watch from.
+        for (const scenes::Pose& pose : {d.boarding, d.drop}) {
+            van.setPose(pose.position, pose.rotation());
+            step(2);
+            for (const auto& cam : vm->playercamera) {
+                cam->setActive(true);
+                step();
+                clear(cam->path(), cam->position());
+                cam->setActive(false);
+            }
+        }
+    }
 }
 
 }  // namespace
