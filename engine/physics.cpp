@@ -679,7 +679,10 @@ struct PhysicsWorld::Impl {
                         pushed = true;
                         Vec3 n = push.normalized();
                         float into = dot(b.velocity, n);
-                        if (into < 0) b.velocity -= n * into;
+                        if (into < 0) {
+                            b.velocity -= n * into;
+                            b.impactSpeed_ = std::max(b.impactSpeed_, -into);
+                        }
                     }
                 }
                 if (!pushed) break;
@@ -694,6 +697,7 @@ struct PhysicsWorld::Impl {
             SceneObject& object = b.object();
             b.previousPosition_ = object.position();
             b.previousRotation_ = object.rotation();
+            b.impactSpeed_ = 0;
             if (b.isKinematic) continue;
             if (!finite(b.velocity) || !finite(b.angularVelocity)) {
                 engine.log().error("body on " + object.path() +
