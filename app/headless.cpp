@@ -18,6 +18,7 @@
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/ads_sdk/sandbox_config.hpp"
 #include "platform/app_services/app_services.hpp"
+#include "app/audio_capture.hpp"
 #include "app/autoplay.hpp"
 #include "app/recorder.hpp"
 #include "app/report.hpp"
@@ -106,6 +107,20 @@ int runGame(const Options& options, const RunHooks& hooks) {
             return 2;
         }
         adsConfig = std::move(std::get<vr::ads::SandboxConfig>(loaded));
+    }
+
+    std::optional<AudioCapture> capture;
+    if (options.audioCapturePath) {
+        if (!options.headless) {
+            std::fprintf(stderr, "vanride: --audio-capture: only a headless run captures (give --headless)\n");
+            return 2;
+        }
+        std::string error;
+        if (!capture.emplace(*options.audioCapturePath).open(&error)) {
+            std::fprintf(stderr, "vanride: --audio-capture: cannot write '%s': %s\n",
+                         options.audioCapturePath->c_str(), error.c_str());
+            return 1;
+        }
     }
 
     std::unique_ptr<Recorder> recorder;
@@ -245,6 +260,17 @@ int runGame(const Options& options, const RunHooks& hooks) {
             if (engine.quitRequested()) recorder->quit();
             recorder->finish();
         }
+        if (capture) {
+            std::string error;
+            if (!capture->finish(&error)) {
+                log.error("vanride: --audio-capture: writing " +
+                          vr::quoteText(*options.audioCapturePath, 4096) + " failed (" + error + ")");
+                status = 1;
+            }
+            if (!hooks.quiet)
+                for (const std::string& line : capture->summary()) std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        }
         if (report) {
             auto figures = report->figures(engine.time().realTime(), engine.time().time());
             std::fputs(RunReport::format(figures, options.headless ? "headless" : "window").c_str(), stdout);
@@ -321,6 +347,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
         beforeFrame();
         const auto start = std::chrono::steady_clock::now();
         engine.frame(dt);
+        if (capture) capture->frame(engine, dt);
         afterFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!checked()) break;
     }

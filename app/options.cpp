@@ -62,6 +62,9 @@ Options:
   --window WxH       window size in pixels (default 1280x720)
   --no-vsync         do not wait for the display's refresh
   --screenshot FILE  write a PNG of the last frame when the run ends (window only)
+  --audio-capture FILE
+                     mix the run's sound as a player would hear it into a WAV file and
+                     print each scene's peak and loudness (headless only)
   --dt SECONDS       frame time of the headless run, decimal or a fraction (default 1/60)
   --seconds N        real seconds to simulate, 0 to 1e9 (default: until the game quits,
                      at most 60)
@@ -203,7 +206,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                               "--seed",     "--data-dir",  "--memory-mb",
                                               "--clock",    "--trace",     "--script",
                                               "--analytics-status", "--ads-config", "--ads", "--level",
-                                              "--window", "--screenshot", "--record",
+                                              "--window", "--screenshot", "--record", "--audio-capture",
                                               "--explore", "--explore-dir"};
         bool known = false;
         for (const char* name : kValued) known |= takesValue(name);
@@ -267,6 +270,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--screenshot") {
             if (value.empty()) return bad("a PNG file name");
             o.screenshotPath = value;
+        } else if (arg == "--audio-capture") {
+            if (value.empty()) return bad("a WAV file name");
+            o.audioCapturePath = value;
         } else if (arg == "--level") {
             auto n = parseInteger<int>(value);
             if (!n || *n < 1 || *n > 5) return bad("a level from 1 to 5");

@@ -42,6 +42,7 @@ struct Options {
     bool autoplayRewards = false;  // the pilot also claims the daily reward and spins the wheel
     bool report = false;           // print the run's figures at its end
     std::optional<std::string> recordPath;  // write what the player did as a script
+    std::optional<std::string> audioCapturePath;  // headless: the mixed sound as a WAV file
     /// --explore N: play N seeded sessions as a careless player, checking invariants.
     std::optional<std::uint64_t> explore;
     std::optional<std::string> exploreDir;  // where a violation's script goes (default: here)

@@ -1,8 +1,8 @@
 // Audio: clips, sources on scene objects and the world's list of them. Playback is kept as
 // state on the engine's real-time clock (sound ignores the time scale), so a headless run knows
 // what is sounding without a mixer; the desktop mixer drains the queued changes and reads the
-// sources each frame, scaling every volume by the engine's master volume and by the player's
-// mix (a master, a music and an effects volume; see AudioMix).
+// sources each frame (AudioMixer), scaling every volume by the engine's master volume and by
+// the player's mix (a master, a music and an effects volume; see AudioMix).
 //
 // Each play, pause, unpause, one-shot and stop call writes a "sound" trace line, and so does a
 // deactivation that silences a source (op "stop").
@@ -84,6 +84,9 @@ public:
     float volume = 1.0f;       // 0..1
     bool playOnAwake = false;  // plays the clip each time the source becomes enabled
     bool spatial = false;      // the mixer attenuates it by distance from the listener
+    /// The main clip's playback rate, 0.25..4, for loops such as an engine's: the mixer's
+    /// alone (time() and a clip's length count at 1); one-shots play at 1.
+    float pitch = 1.0f;
     /// The volume control the main clip follows; none: by the clip's name (audioGroupOf).
     std::optional<AudioGroup> group;
 

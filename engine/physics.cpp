@@ -739,6 +739,7 @@ struct PhysicsWorld::Impl {
                         float into = dot(b.velocity, n);
                         if (into < 0) {
                             b.velocity -= n * into;
+                            b.impactSpeed_ = std::max(b.impactSpeed_, -into);
                             b.velocity = slideFriction(b.velocity, n, -into);
                             b.contactNormal_ = n;
                         }
@@ -756,6 +757,7 @@ struct PhysicsWorld::Impl {
             SceneObject& object = b.object();
             b.previousPosition_ = object.position();
             b.previousRotation_ = object.rotation();
+            b.impactSpeed_ = 0;
             b.contactNormal_ = {};
             if (b.isKinematic) continue;
             if (!finite(b.velocity) || !finite(b.angularVelocity)) {

@@ -67,6 +67,10 @@ public:
     Vec3 velocity{};            // m/s, world
     Vec3 angularVelocity{};     // rad/s, world (the game turns about y)
 
+    /// The hardest hit on a solid in the last fixed step: the speed lost into it, m/s (0 when
+    /// the body met nothing). For impact sounds and the like; read it in onFixedUpdate.
+    float impactSpeed() const { return impactSpeed_; }
+
     /// Pose at the previous fixed step, for interpolation.
     Vec3 previousPosition() const { return previousPosition_; }
     Quat previousRotation() const { return previousRotation_; }
@@ -83,6 +87,7 @@ private:
     Vec3 previousPosition_{};
     Quat previousRotation_{};
     Vec3 contactNormal_{};
+    float impactSpeed_ = 0;
     int slot_ = -1;  // the world's slot for this body while it is registered
 };
 

@@ -435,6 +435,19 @@ void spinTick(Rng& rng, Buffer& b) {
     addNoise(b, rng, 0, 0.002, -4000.0f, 0.0005f, 0.5f);
 }
 
+void thump(Rng& rng, Buffer& b) {
+    // A dull knock whose pitch sags as it dies, over a short burst of muffled noise.
+    Svf muffle(500.0f, 0.7f);
+    float phase = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        phase += (50.0f + 70.0f * std::exp(-t * 30.0f)) / kRate;
+        const float attack = std::min(1.0f, t / 0.002f);
+        b[i] = attack * (std::exp(-t * 12.0f) * sinCycles(phase) +
+                         0.6f * std::exp(-t * 45.0f) * muffle.low(rng.bipolar()));
+    }
+}
+
 // Music -------------------------------------------------------------------------------------
 
 struct Chord {
@@ -533,6 +546,7 @@ const KindInfo& info(SoundKind kind) {
         {"music_1", true, 0.7f, songSeconds(kSong1), music1},
         {"music_2", true, 0.7f, songSeconds(kSong2), music2},
         {"music_3", true, 0.7f, songSeconds(kSong3), music3},
+        {"thump", false, 0.9f, 0.35, thump},
     };
     static_assert(std::size(kTable) == kAllSoundKinds.size());
     return kTable[static_cast<std::size_t>(kind)];

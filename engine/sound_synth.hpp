@@ -18,6 +18,7 @@
 //   Music1       music_1       8        yes   120 bpm, C major
 //   Music2       music_2       10       yes   96 bpm, A minor
 //   Music3       music_3       13.7     yes   140 bpm, G major
+//   Thump        thump         0.35           a body hitting something solid
 #pragma once
 
 #include <array>
@@ -45,6 +46,7 @@ enum class SoundKind {
     Music1,
     Music2,
     Music3,
+    Thump,
 };
 
 inline constexpr int kSynthSampleRate = 22050;  // Hz
@@ -53,7 +55,7 @@ inline constexpr std::array kAllSoundKinds{
     SoundKind::Horn,     SoundKind::DoorOpen, SoundKind::DoorClose, SoundKind::SideDoor,
     SoundKind::Boarding, SoundKind::Victory,  SoundKind::Thunder,   SoundKind::EngineLoop,
     SoundKind::Click,    SoundKind::Coin,     SoundKind::SpinTick,  SoundKind::Music1,
-    SoundKind::Music2,   SoundKind::Music3,
+    SoundKind::Music2,   SoundKind::Music3,   SoundKind::Thump,
 };
 
 /// The clip name of a kind: "horn", "door_open", ...

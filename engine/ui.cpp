@@ -439,6 +439,10 @@ std::optional<std::string> UiSystem::pressName(const SceneObject& object) const 
     return std::nullopt;
 }
 
+void UiSystem::buttonClicked(Button& button) {
+    if (clickHook_) engine_.guarded(button, "click hook", [&] { clickHook_(button); });
+}
+
 Button* UiSystem::backButton() const {
     if (!backChooser_) return nullptr;
     // Only what a pointer could press: a button under a loading or ad panel is out of reach,

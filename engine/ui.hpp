@@ -151,6 +151,13 @@ public:
     /// why: no such button at all, none active and enabled, or none interactable.
     PressResult press(std::string_view name);
 
+    // Every click ------------------------------------------------------------------------------
+    /// Told of every button click (pointer, script or "back"), after its trace line and before
+    /// its listeners, which may load another scene: the game's click sound.
+    using ClickHook = std::function<void(Button& clicked)>;
+    void setClickHook(ClickHook hook) { clickHook_ = std::move(hook); }
+    void buttonClicked(Button& button);
+
     // "Back": Escape, or a gamepad's Start -----------------------------------------------------
     /// Picks what "back" presses from the buttons a pointer could press now (active, enabled,
     /// interactable, and the topmost element at their middle), topmost first; nullptr for none.
@@ -202,6 +209,7 @@ private:
     bool pollPosted_ = false;
 
     BackChooser backChooser_;
+    ClickHook clickHook_;
 };
 
 }  // namespace vr

@@ -91,6 +91,7 @@ const std::string& Button::operationName() const {
 bool Button::click() {
     if (!isActiveAndEnabled() || !interactable_) return false;
     engine().trace().event("click").str("obj", object().name()).str("op", operationName());
+    engine().world<UiSystem>().buttonClicked(*this);
     auto listeners = listeners_;  // a listener may rebind the button
     for (auto& l : listeners)
         if (l.call) engine().guarded(*this, "onClick", l.call);

@@ -12,8 +12,11 @@
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "platform/motion/cut_scene.hpp"
+#include "engine/audio.hpp"
+#include "engine/sound_synth.hpp"
 #include "platform/vehicle/camera_boom.hpp"
 #include "platform/vehicle/van_controller.hpp"
+#include "platform/vehicle/van_sounds.hpp"
 #include "scenes/gameplay_parts.hpp"
 
 namespace scenes::gameplay {
@@ -179,6 +182,13 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     hull.center = {0, kVanSize.y / 2, 0};
     auto& controller = van.addComponent<vr::vehicle::VanController>();
     controller.maxSpeed = kTopSpeed;
+    auto& sounds = van.addComponent<vr::vehicle::VanSounds>();
+    sounds.engineClip = vr::makeSound(vr::SoundKind::EngineLoop);
+    sounds.thumpClip = vr::makeSound(vr::SoundKind::Thump);
+    sounds.engineSource =
+        e.createObject("engine_sound", &van).addComponent<vr::AudioSource>().ref<vr::AudioSource>();
+    sounds.impactSource =
+        e.createObject("impact_sound", &van).addComponent<vr::AudioSource>().ref<vr::AudioSource>();
     van.addComponent<game::Player_van>();
     auto& glide = van.addComponent<game::sliping>();
     glide.setEnabled(false);

@@ -12,6 +12,7 @@
 #include "scenes/rewards_panels.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_kit.hpp"
+#include "scenes/world_content.hpp"
 
 namespace scenes {
 namespace {
@@ -229,6 +230,7 @@ void buildMenu(vr::Engine& e) {
     menu.modepnl = modepnl.ref();
     menu.loading = loading.ref();
     menu.privacypnl = privacypnl.ref();
+    buildMenuMusic(e);
 }
 
 }  // namespace scenes

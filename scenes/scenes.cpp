@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "scenes/back.hpp"
+#include "scenes/ui_sound.hpp"
 
 namespace scenes {
 
@@ -11,6 +12,7 @@ void registerAll(vr::Engine& engine) {
     engine.registerScene(kMenuScene, "Van_menu", buildMenu);
     engine.registerScene(kGameplayScene, "Van-gameplay", buildGameplay);
     registerBack(engine);
+    registerClickSound(engine);
 }
 
 }  // namespace scenes

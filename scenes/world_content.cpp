@@ -146,10 +146,11 @@ vr::SceneObject& buildRain(vr::Engine& e) {
     return rain;
 }
 
-/// The flash, far off the road: a point light high up and a zig-zag bolt below it.
-vr::SceneObject& buildFlash(vr::Engine& e) {
-    vr::SceneObject& flash = e.createObject("lightning");
-    flash.setPosition({70, 0, 180});
+/// The flash, far off: a point light high up and a zig-zag bolt below it. It rides with the
+/// rain around the camera, so the storm is always in sight.
+vr::SceneObject& buildFlash(vr::Engine& e, vr::SceneObject& storm) {
+    vr::SceneObject& flash = e.createObject("lightning", &storm);
+    flash.setLocalPosition({70, -FollowCamera::kAbove, 180});
     vr::SceneObject& glow = e.createObject("lightning_light", &flash);
     glow.setLocalPosition({0, 60, 0});
     auto& light = glow.addComponent<vr::Light>();
@@ -171,9 +172,10 @@ vr::SceneObject& buildFlash(vr::Engine& e) {
     return flash;
 }
 
-void buildStorm(vr::Engine& e) {
-    vr::SceneObject& flash = buildFlash(e);
-    vr::SceneObject& storm = e.createObject("storm");
+/// Under the rain: a storm only ever comes with it, and switching the rain off silences it.
+void buildStorm(vr::Engine& e, vr::SceneObject& rain) {
+    vr::SceneObject& storm = e.createObject("storm", &rain);
+    vr::SceneObject& flash = buildFlash(e, storm);
     storm.addComponent<vr::AudioSource>().volume = 0.9f;
     auto& lightning = storm.addComponent<game::Lightning>();
     lightning.lightning = flash.ref();
@@ -332,7 +334,7 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
     weather.rain = rain.ref();
     weather.Skybox = {vr::makeSkyMaterial(vr::SkyKind::Clear), vr::makeSkyMaterial(vr::SkyKind::Rain),
                       vr::makeSkyMaterial(vr::SkyKind::Evening)};
-    buildStorm(e);
+    buildStorm(e, rain);
 
     auto& music = randomMusic(e, hooks.musicSource);
     vr::SceneObject& host =
@@ -364,8 +366,13 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
     drag.cameraController = hooks.orbitCamera;
 }
 
+void buildMenuMusic(vr::Engine& e) {
+    // As loud as a level's music, so going from the menu to a drive keeps the loudness.
+    musicPlayer(e, "menumusic", 0.6f).addComponent<MusicAutoPlay>();
+}
+
 void buildMenuAmbience(vr::Engine& e) {
-    musicPlayer(e, "menumusic", 0.5f).addComponent<MusicAutoPlay>();
+    buildMenuMusic(e);
 
     vr::SceneObject& showcase = e.createObject("menu_showcase");
     vr::SceneObject& cameraObject = e.createObject("menu_camera", &showcase);

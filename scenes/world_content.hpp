@@ -47,8 +47,12 @@ struct WorldAmbienceHooks {
 /// Fog on/off and density are left to the scene.
 void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks);
 
-/// Adds to the menu scene: the "menumusic" player, which starts a random track when the scene
-/// starts, and a van turning on a turntable in front of a camera of lowest priority.
+/// Adds to the menu scene: the "menumusic" player (buildMenuMusic) and a van turning on a
+/// turntable in front of a camera of lowest priority.
 void buildMenuAmbience(vr::Engine& e);
+
+/// The "menumusic" player: a random track of the game's music, started when the scene starts
+/// and gone with the scene.
+void buildMenuMusic(vr::Engine& e);
 
 }  // namespace scenes

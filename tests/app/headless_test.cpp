@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <sstream>
 
 #include "app/headless.hpp"
@@ -126,6 +131,50 @@ TEST(Headless, ScriptRunsOnAndReportsBadPressesWithTheirLine) {
     EXPECT_NE(text.find("run.txt:5: button 'selectlvl' is not interactable"), std::string::npos);
     EXPECT_NE(text.find(R"("ev":"click","obj":"lvlbuttons0","op":"Select_vanlvl")"), std::string::npos);
     EXPECT_NE(text.find(R"("ev":"scene","name":"Van-gameplay")"), std::string::npos);
+}
+
+TEST(Headless, AudioCaptureOfAScriptedSessionStaysBelowMinusOneDbfs) {
+    auto dir = std::filesystem::path(testing::TempDir()) / "headless_audio";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        // Through the menu by hand, then the pilot drives the first level to its end.
+        std::ofstream script(dir / "run.txt");
+        script << "12.8 press close_privacypnl\n13.4 press Play_van\n13.8 press lvlbuttons0\n"
+                  "14 press selectlvl\n17 autopilot on\n";
+    }
+    const auto wav = dir / "mix.wav";
+    ASSERT_EQ(app::runGame(parse({"--headless", "--seconds", "110", "--data-dir", (dir / "data").string(),
+                                  "--script", (dir / "run.txt").string(), "--audio-capture",
+                                  wav.string()}),
+                           {.quiet = true}),
+              0);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    ASSERT_EQ(std::string(bytes.data(), 4), "RIFF");
+    const std::size_t samples = (bytes.size() - 44) / 2;
+    EXPECT_NEAR(static_cast<double>(samples) / 2 / 22050, 110.0, 0.1) << "stereo at 22050 Hz";
+    int peak = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto lo = static_cast<unsigned char>(bytes[44 + 2 * i]);
+        const auto hi = static_cast<unsigned char>(bytes[45 + 2 * i]);
+        const auto v = static_cast<std::int16_t>(lo | (hi << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+        sum += static_cast<double>(v) * v;
+    }
+    const double peakDb = 20 * std::log10(peak / 32767.0);
+    EXPECT_LE(peakDb, -1.0);
+    EXPECT_GT(peakDb, -20.0) << "something was heard";
+    EXPECT_GT(10 * std::log10(sum / static_cast<double>(samples)) - 20 * std::log10(32767.0), -45.0);
+}
+
+TEST(Headless, AudioCaptureIsForHeadlessRunsAndNeedsAWritableFile) {
+    EXPECT_EQ(app::runGame(parse({"--frames", "1", "--audio-capture", "x.wav"}), {.quiet = true}), 2);
+    EXPECT_EQ(app::runGame(parse({"--headless", "--frames", "1", "--audio-capture", "/no/such/dir/x.wav"}),
+                           {.quiet = true}),
+              1);
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ constexpr Promise kPromised[] = {
     {SoundKind::SideDoor, 1.3}, {SoundKind::Boarding, 4.0},   {SoundKind::Victory, 2.2},
     {SoundKind::Thunder, 4.5},  {SoundKind::EngineLoop, 2.0}, {SoundKind::Click, 0.06},
     {SoundKind::Coin, 0.4},     {SoundKind::SpinTick, 0.035}, {SoundKind::Music1, 8.0},
-    {SoundKind::Music2, 10.0},  {SoundKind::Music3, 13.714},
+    {SoundKind::Music2, 10.0},  {SoundKind::Music3, 13.714},  {SoundKind::Thump, 0.35},
 };
 
 TEST(SoundSynthTest, EverySoundIsDeterministicInRangeAndAsLongAsPromised) {

@@ -511,5 +511,29 @@ TEST_F(PhysicsTest, SceneUnloadDropsPairsWithoutLeaves) {
     EXPECT_EQ(ev, (Events{"zone2 enter van:Player", "van enter zone2:Untagged"}));
 }
 
+TEST_F(PhysicsTest, AHitOnASolidReportsTheSpeedLostIntoItForOneStep) {
+    SceneObject& wall = engine.createObject("wall");
+    wall.setPosition({5.5f, 0, 0});
+    box(wall, {1, 4, 20}, false);
+    SceneObject& floor = engine.createObject("floor");
+    floor.setPosition({0, -1, 0});
+    box(floor, {400, 1.2f, 400}, false);  // ground under the body is no hit
+    SceneObject& o = body("ball", {0, 0, 0}, {1, 1, 1}, false);
+    auto& b = *o.getComponent<Body>();
+    b.velocity = {8, 0, 3};  // hits at an angle: only the part into the wall counts
+    std::vector<float> hits;
+    for (int i = 0; i < 50; ++i) {
+        fixedSteps();
+        if (b.impactSpeed() > 0) hits.push_back(b.impactSpeed());
+    }
+    ASSERT_EQ(hits.size(), 1u) << "resting against the wall is no new hit";
+    EXPECT_NEAR(hits[0], 8.0f, 1e-4f);
+    b.velocity = {2, 0, 0};  // pushed into it again
+    fixedSteps();
+    EXPECT_NEAR(b.impactSpeed(), 2.0f, 1e-4f);
+    fixedSteps();
+    EXPECT_EQ(b.impactSpeed(), 0.0f);
+}
+
 }  // namespace
 }  // namespace vr::testing

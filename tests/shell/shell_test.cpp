@@ -1,3 +1,10 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/scene_object.hpp"
 #include "engine/ui.hpp"
 #include "game/shell/menu_manager.hpp"
 #include "game/shell/user_info.hpp"
@@ -269,6 +276,80 @@ TEST_F(ShellTest, OnlyTheWeatherPresetInUseIsLit) {
         step();
         EXPECT_EQ(lit(), expected) << name;
     }
+}
+
+// Sound -----------------------------------------------------------------------------------------
+
+/// Runs for that long in frames of dt, gathering the clip names of the one-shots queued.
+std::vector<std::string> oneShotsDuring(Engine& engine, double seconds,
+                                        Ticks dt = kTicksPerSecond / kFps) {
+    std::vector<std::string> heard;
+    auto& audio = engine.world<AudioSystem>();
+    for (Ticks run = 0; run < secondsToTicks(seconds); run += dt) {
+        engine.frame(dt);
+        for (const AudioEvent& e : audio.drainEvents())
+            if (e.kind == AudioEvent::Kind::OneShot && e.clip) heard.push_back(e.clip->name);
+    }
+    return heard;
+}
+
+int countOf(const std::vector<std::string>& names, std::string_view prefix) {
+    return static_cast<int>(std::count_if(names.begin(), names.end(),
+                                          [&](const std::string& n) { return n.starts_with(prefix); }));
+}
+
+TEST_F(ShellTest, EveryButtonPressClicksOnceAndTheClickOutlivesTheScene) {
+    load("Van_menu");
+    load("Van_menu");  // past the first run's privacy panel
+    auto& audio = engine.world<AudioSystem>();
+    audio.drainEvents();
+    press("Privacy");
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 0.1), "click"), 1);
+    // Two presses within one frame are one click, not a pile-up.
+    press("Rateus");
+    press("Moregame");
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 0.1), "click"), 1);
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 1.0), "click"), 0) << "no press, no click";
+
+    load("Van-gameplay");
+    SceneObject* clicks = engine.findAny("ui_sound");
+    ASSERT_NE(clicks, nullptr);
+    EXPECT_TRUE(clicks->keptAlive());
+    audio.drainEvents();
+    press("Day_Weather");
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 0.1), "click"), 1);
+}
+
+TEST_F(ShellTest, MenuMusicPlaysOnTheMusicVolumeAndEndsWithTheMenu) {
+    load("Van_menu");
+    SceneObject* player = engine.findAny("menumusic");
+    ASSERT_NE(player, nullptr);
+    auto* music = player->getComponent<AudioSource>();
+    ASSERT_TRUE(music->isPlaying());
+    auto& audio = engine.world<AudioSystem>();
+    audio.setMix({1.0f, 0.25f, 1.0f});
+    EXPECT_FLOAT_EQ(audio.gainFor(*music), 0.25f) << "the music volume, not the effects'";
+    const Ref<AudioSource> held = music->ref<AudioSource>();
+    load("Van-gameplay");
+    EXPECT_FALSE(held) << "gone with the menu";
+    EXPECT_EQ(engine.findAny("menumusic"), nullptr);
+}
+
+TEST_F(ShellTest, ThunderRollsOnlyWhileItRains) {
+    load("Van-gameplay");
+    SceneObject* storm = engine.findAny("storm");
+    ASSERT_NE(storm, nullptr);
+    EXPECT_TRUE(storm->isDescendantOf(*engine.findAny("rain"))) << "the storm comes with the rain";
+    constexpr Ticks kCoarse = kTicksPerSecond / 10;
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 120, kCoarse), "thunder"), 0) << "start preset";
+    press("Rain_Weather");
+    // The first flash comes within offMax (30 s) and its thunder up to 2 s later.
+    EXPECT_GE(countOf(oneShotsDuring(engine, 33, kCoarse), "thunder"), 1);
+    press("Day_Weather");
+    EXPECT_FALSE(engine.findAny("lightning")->activeInHierarchy()) << "no flash left lit";
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 120, kCoarse), "thunder"), 0) << "day preset";
+    press("Evining_Weather");
+    EXPECT_EQ(countOf(oneShotsDuring(engine, 60, kCoarse), "thunder"), 0) << "evening preset";
 }
 
 }  // namespace
