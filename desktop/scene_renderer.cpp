@@ -378,6 +378,7 @@ void SceneRenderer::drawMeshes(const std::vector<Batch>& batches) {
         gl_.bindTexture(GL_TEXTURE_2D, b.texture);
         gl_.drawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
+        stats_.triangles += b.mesh->indexCount / 3 * b.count;
     }
     gl_.bindVertexArray(0);
 }

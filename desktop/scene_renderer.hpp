@@ -25,6 +25,7 @@ struct SceneStats {
     int instances = 0;  // drawn from the camera
     int culled = 0;     // outside the view or the draw distance
     int shadowCasters = 0;
+    int triangles = 0;  // drawn from the camera, shadow map not counted
 };
 
 class SceneRenderer {

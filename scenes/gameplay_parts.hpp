@@ -59,8 +59,9 @@ vr::MeshRenderer& shape(vr::SceneObject& o, vr::MeshKind kind, vr::Vec3 size, vr
                         vr::MaterialRef material);
 /// A person of about 1.8 m standing on the object's origin, facing +z, or seated on a seat about
 /// 0.45 m high; `who` picks the clothes and skin, the same for the same name.
+/// One that never `moves` is a single mesh; one that does swings its limbs as it goes.
 void figure(vr::Engine& e, vr::SceneObject& o, const std::string& who, bool seated = false,
-            bool waving = false, bool driver = false);
+            bool waving = false, bool driver = false, bool moves = true);
 /// A camera at `position` looking at `target`, both in the parent's frame.
 vr::SceneObject& lookingCamera(vr::Engine& e, const std::string& name, vr::SceneObject* parent,
                                vr::Vec3 position, vr::Vec3 target, int priority);

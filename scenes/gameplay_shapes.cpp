@@ -106,10 +106,10 @@ vr::MeshRenderer& shape(vr::SceneObject& o, vr::MeshKind kind, vr::Vec3 size, vr
 }
 
 void figure(vr::Engine& e, vr::SceneObject& o, const std::string& who, bool seated, bool waving,
-            bool driver) {
+            bool driver, bool moves) {
     look::Appearance a = look::appearanceOf(who);
     a.driver = driver;
-    look::figure(e, o, a, seated, waving);
+    look::figure(e, o, a, seated, waving, moves && !seated);
 }
 
 vr::SceneObject& lookingCamera(vr::Engine& e, const std::string& name, vr::SceneObject* parent,

@@ -71,8 +71,8 @@ void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
     for (float x : {-0.7f, 0.7f})
         lamp(e, van, x < 0 ? "headlamp_left" : "headlamp_right", {x, 0.85f, 2.61f}, {0.36f, 0.2f, 0.04f},
              look::Swatch::HeadLamp, m.headLamp);
-    van.addComponent<look::EveningLights>().lamps = {
-        {m.headLamp, vr::Color::fromBytes(255, 245, 210)}, {m.tailLamp, vr::Color::fromBytes(255, 40, 30)}};
+    look::glowInEvening(e, m.headLamp, vr::Color::fromBytes(255, 245, 210));
+    look::glowInEvening(e, m.tailLamp, vr::Color::fromBytes(255, 40, 30));
 }
 
 void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& controller) {

@@ -253,7 +253,7 @@ vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Mater
         vr::SceneObject& p =
             place(e, indexed("dropped", n), &group, spot,
                   Quat::yaw(d.drop.yaw + (d.dropDoor == Door::Side ? 90.0f : 180.0f)));
-        figure(e, p, std::to_string(L) + "Charactr" + std::to_string(n + 1));
+        figure(e, p, std::to_string(L) + "Charactr" + std::to_string(n + 1), false, false, false, false);
         ++n;
     }
     return group;
@@ -306,8 +306,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
         if (dressed) {
             road(e, root, d, m);
             buildings(e, root, d, m);
-            root.addComponent<look::EveningLights>().lamps = {
-                {m.lampGlow, vr::Color::fromBytes(255, 220, 150)}};
+            look::glowInEvening(e, m.lampGlow, vr::Color::fromBytes(255, 220, 150));
         }
         speedZones(e, root, d, m, dressed);
         checkpost(e, root, d, m, dressed);

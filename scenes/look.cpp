@@ -581,10 +581,35 @@ vr::SceneObject& limb(vr::Engine& e, vr::SceneObject& parent, const char* name, 
 
 }  // namespace
 
-void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& a, bool seated, bool waving) {
+namespace {
+
+/// A figure that never moves a limb, as one mesh.
+vr::MeshSourceRef stillMesh(const Appearance& a, bool seated) {
+    const vr::MeshSourceRef body = bodyMesh(a, seated), arm = armMesh(a), leg = legMesh(a, seated);
+    const Shoulders s = shoulders(seated);
+    const float hip = seated ? kHipSeated : kHipStanding;
+    return cached(body->name + "_still", body->center, {0.7f, 1.9f, 0.9f}, [=] {
+        MeshBuilder b;
+        b.append(body->data());
+        const Quat armPose = seated ? Quat::angleAxis(-55, {1, 0, 0}) : Quat::angleAxis(-4, {0, 0, 1});
+        b.append(arm->data(), {-s.x, s.y - 0.04f, 0}, armPose);
+        b.append(arm->data(), {s.x, s.y - 0.04f, 0}, seated ? armPose : Quat::angleAxis(4, {0, 0, 1}));
+        b.append(leg->data(), {-0.1f, hip, 0});
+        b.append(leg->data(), {0.1f, hip, 0});
+        return b.take();
+    });
+}
+
+}  // namespace
+
+void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& a, bool seated, bool waving, bool limbs) {
     auto& body = o.addComponent<vr::MeshRenderer>();
-    vr::showMesh(body, bodyMesh(a, seated));
     body.material = paletteMaterial();
+    if (!limbs && !waving) {
+        vr::showMesh(body, stillMesh(a, seated));
+        return;
+    }
+    vr::showMesh(body, bodyMesh(a, seated));
     const Shoulders s = shoulders(seated);
     const float hip = seated ? kHipSeated : kHipStanding;
     vr::SceneObject& armL = limb(e, o, "arm_l", {-s.x, s.y - 0.04f, 0}, armMesh(a));
@@ -611,9 +636,13 @@ void LimbSwing::onStart() {
 }
 
 void LimbSwing::onUpdate() {
-    const Vec3 at = object().position();
+    // The walker is the figure's parent (a passenger, the driver on foot) placed in a frame that
+    // stays put: its local position tells the steps, without walking up the hierarchy.
+    const vr::SceneObject* walker = object().parent() ? object().parent() : &object();
+    const Vec3 at = walker->localPosition();
+    if (seen_ && at == last_ && swing_ == 0 && !waving) return;  // standing, limbs at rest
     const float dt = static_cast<float>(engine().time().deltaTime());
-    float moved = seen_ ? std::hypot(at.x - last_.x, at.z - last_.z) : 0.0f;
+    float moved = seen_ ? std::sqrt((at.x - last_.x) * (at.x - last_.x) + (at.z - last_.z) * (at.z - last_.z)) : 0.0f;
     last_ = at;
     seen_ = true;
     if (moved > 1.0f) moved = 0;  // a jump (placed somewhere new), not a step
@@ -643,14 +672,26 @@ void LimbSwing::onUpdate() {
 
 // Evening lights --------------------------------------------------------------------------------
 
+void EveningLights::onStart() { render_ = &engine().world<vr::RenderState>(); }
+
 void EveningLights::onUpdate() {
-    const vr::Material* sky = engine().world<vr::RenderState>().settings().skyMaterial.get();
+    if (!render_) return;
+    const vr::Material* sky = render_->settings().skyMaterial.get();
     if (seen_ && sky == sky_) return;
     seen_ = true;
     sky_ = sky;
     const bool evening = sky && sky->name == "sky_evening";
     for (Lamp& l : lamps)
         if (l.material) l.material->emissive = evening ? l.glow : Color{0, 0, 0, 0};
+}
+
+void glowInEvening(vr::Engine& e, vr::MaterialRef material, Color glow) {
+    constexpr const char* kName = "evening_lights";
+    vr::SceneObject* host = e.findAny(kName);
+    if (!host) host = &e.createObject(kName);
+    auto* lights = host->getComponent<EveningLights>();
+    if (!lights) lights = &host->addComponent<EveningLights>();
+    lights->lamps.push_back({std::move(material), glow});
 }
 
 }  // namespace scenes::look

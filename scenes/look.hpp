@@ -83,8 +83,8 @@ struct Appearance {
 /// The same name gives the same clothes and skin.
 Appearance appearanceOf(const std::string& who);
 
-/// Swings a figure's arms and legs by the distance its object moves, and waves the right arm
-/// when `waving`. Children named "arm_l", "arm_r", "leg_l", "leg_r" are the limbs.
+/// Swings a figure's arms and legs by the distance its parent moves (within the parent's own
+/// frame), and waves the right arm when `waving`. Children named "arm_l", "arm_r", "leg_l", "leg_r" are the limbs.
 class LimbSwing : public vr::Component {
 public:
     bool waving = false;
@@ -102,11 +102,13 @@ private:
 };
 
 /// The meshes of a person standing on `o`'s origin facing +z, or seated on a seat when
-/// `seated`; limbs are child objects so they can swing.
-void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& look, bool seated, bool waving);
+/// `seated`; with `limbs` (or `waving`) the limbs are child objects that swing, else the figure
+/// is one mesh.
+void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& look, bool seated, bool waving,
+            bool limbs);
 
 /// Lights the lamps and vehicle lights under the evening sky: each material gets its glow
-/// while the scene's sky is the evening one, none otherwise.
+/// while the scene's sky is the evening one, none otherwise. One a scene (glowInEvening).
 class EveningLights : public vr::Component {
 public:
     struct Lamp {
@@ -116,11 +118,16 @@ public:
     std::vector<Lamp> lamps;
 
 protected:
+    void onStart() override;
     void onUpdate() override;
 
 private:
+    vr::RenderState* render_ = nullptr;
     const vr::Material* sky_ = nullptr;
     bool seen_ = false;
 };
+
+/// `material` glows `glow` in the evening, by the scene's one EveningLights.
+void glowInEvening(vr::Engine& e, vr::MaterialRef material, vr::Color glow);
 
 }  // namespace scenes::look

@@ -354,10 +354,9 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
                        vr::makeMaterial("trafficcar_red", Color::fromBytes(200, 0, 0))};
     for (std::size_t i = 0; i < hooks.trafficSpots.size(); ++i)
         buildTrafficCar(e, static_cast<int>(i), hooks.trafficSpots[i], look);
-    weather.object().addComponent<scenes::look::EveningLights>().lamps = {
-        {look.lamp, Color::fromBytes(255, 245, 210)},
-        {look.red, Color::fromBytes(255, 30, 20)},
-        {look.amber, Color::fromBytes(255, 160, 20)}};
+    scenes::look::glowInEvening(e, look.lamp, Color::fromBytes(255, 245, 210));
+    scenes::look::glowInEvening(e, look.red, Color::fromBytes(255, 30, 20));
+    scenes::look::glowInEvening(e, look.amber, Color::fromBytes(255, 160, 20));
 
     auto white = vr::makeMaterial("prop_white", Color::fromBytes(235, 235, 230));
     auto pole = vr::makeMaterial("prop_pole", Color::fromBytes(90, 90, 95));
