@@ -124,7 +124,7 @@ BENCHMARK(BM_DesktopFrame300Boxes)->DenseRange(0, 3)->Iterations(400)->Unit(benc
 void BM_DesktopDrivingView(benchmark::State& state) {
     constexpr std::size_t kFrames = 600;
     std::vector<double> ms;
-    int drawCalls = 0;
+    int drawCalls = 0, triangles = 0;
     for (auto _ : state) {
         bench::Rig rig;
         vr::Engine& e = *rig.engine;
@@ -141,6 +141,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
             if (driving) {  // the times of the frame before this call
                 ms.push_back((d.frameTimes().update + d.frameTimes().draw) * 1000);
                 drawCalls = d.drawCalls();
+                triangles = d.triangles();
                 if (ms.size() >= kFrames) e.quit();
             }
             pilot.beforeFrame();
@@ -151,6 +152,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
         }
     }
     report(state, ms, drawCalls);
+    state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_DesktopDrivingView)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -472,6 +472,7 @@ SDL_Window* Desktop::window() const { return impl_->window; }
 bool Desktop::closeRequested() const { return impl_->closeRequested; }
 FrameTimes& Desktop::frameTimes() { return impl_->times; }
 int Desktop::drawCalls() const { return impl_->drawCalls; }
+int Desktop::triangles() const { return impl_->scene ? impl_->scene->stats().triangles : 0; }
 bool Desktop::holdsGame() const { return impl_->display && impl_->display->holdsGame(); }
 PerfOverlay* Desktop::perfOverlay() { return impl_->perf.get(); }
 

@@ -100,6 +100,8 @@ public:
     FrameTimes& frameTimes();
     /// Draw calls of the last frame (scene and 2D).
     int drawCalls() const;
+    /// Scene triangles of the last frame, drawn from the camera.
+    int triangles() const;
     /// The window is away and the options say to pause then: the loop does not step the game.
     bool holdsGame() const;
     /// F3's overlay; nullptr before init().

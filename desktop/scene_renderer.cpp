@@ -71,7 +71,7 @@ bool SceneRenderer::init(std::string& error, Log& log) {
     if (!lineProgram_) return false;
 
     instanceBuffer_ = makeBuffer(gl_);
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < static_cast<int>(unitMeshes_.size()); ++k) {
         auto kind = static_cast<MeshKind>(k);
         if (kind != MeshKind::Capsule) unitMeshes_[static_cast<std::size_t>(k)] = upload(kind, {1, 1, 1});
     }
@@ -146,8 +146,15 @@ bool SceneRenderer::init(std::string& error, Log& log) {
 
 // Meshes -------------------------------------------------------------------------------------
 
-SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size) {
-    MeshData data = makeMesh(kind, size);
+SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size) { return upload(makeMesh(kind, size)); }
+
+SceneRenderer::Mesh SceneRenderer::upload(const MeshData& source, Vec3 shift) {
+    MeshData shifted;
+    if (shift.x != 0 || shift.y != 0 || shift.z != 0) {
+        shifted = source;
+        for (MeshVertex& v : shifted.vertices) v.position = v.position - shift;
+    }
+    const MeshData& data = shifted.vertices.empty() ? source : shifted;
     Mesh m;
     m.vao = makeVertexArray(gl_);
     m.vertices = makeBuffer(gl_);
@@ -179,7 +186,17 @@ SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size) {
     return m;
 }
 
-const SceneRenderer::Mesh* SceneRenderer::meshFor(MeshKind kind, Vec3 size) {
+const SceneRenderer::Mesh* SceneRenderer::meshFor(const MeshRenderer& r, Vec3 size) {
+    const MeshKind kind = r.kind;
+    if (kind == MeshKind::Custom) {
+        if (!r.mesh) return nullptr;
+        auto it = customMeshes_.find(r.mesh.get());
+        // Made and uploaded the first time it is drawn; drawn about its bounds' centre, as the
+        // instance is placed there.
+        if (it == customMeshes_.end())
+            it = customMeshes_.emplace(r.mesh.get(), CustomMesh{r.mesh, upload(r.mesh->data(), r.mesh->center)}).first;
+        return &it->second.mesh;
+    }
     if (kind != MeshKind::Capsule) return &unitMeshes_[static_cast<std::size_t>(kind)];
     auto mm = [](float v) { return static_cast<int>(std::lround(v * 1000.0f)); };
     auto key = std::make_tuple(mm(size.x), mm(size.y), mm(size.z));
@@ -273,9 +290,10 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, boo
     for (MeshRenderer* r : rs.renderers()) {
         if (!r || r->destroyed() || !r->visible || !r->object().activeInHierarchy()) continue;
         const SceneObject& o = r->object();
+        if (r->kind == MeshKind::Custom && !r->mesh) continue;
         const Vec3 scale = r->worldScale();
         const Vec3 size = absolute(r->size);
-        Vec3 s = r->kind == MeshKind::Capsule ? scale : mul(scale, size);
+        Vec3 s = r->kind == MeshKind::Capsule || r->kind == MeshKind::Custom ? scale : mul(scale, size);
         if (r->kind == MeshKind::Plane) s.y = scale.y;
         s = {atLeast(s.x), atLeast(s.y), atLeast(s.z)};
         const PoseShift shift = interpolationShift(o, fraction);
@@ -290,7 +308,7 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, boo
 
         const Material* mat = r->material.get();
         const Color c = mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1};
-        Item item{meshFor(r->kind, size), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
+        Item item{meshFor(*r, size), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
                   {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
                    {c.r, c.g, c.b, c.a}}};
         if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
@@ -358,6 +376,7 @@ void SceneRenderer::drawMeshes(const std::vector<Batch>& batches) {
         gl_.bindTexture(GL_TEXTURE_2D, b.texture);
         gl_.drawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
+        stats_.triangles += b.mesh->indexCount / 3 * b.count;
     }
     gl_.bindVertexArray(0);
 }

@@ -15,6 +15,7 @@
 #include "desktop/particles.hpp"
 #include "desktop/textures.hpp"
 #include "engine/engine.hpp"
+#include "engine/mesh.hpp"
 #include "engine/render.hpp"
 
 namespace vr::desktop {
@@ -24,6 +25,7 @@ struct SceneStats {
     int instances = 0;  // drawn from the camera
     int culled = 0;     // outside the view or the draw distance
     int shadowCasters = 0;
+    int triangles = 0;  // drawn from the camera, shadow map not counted
 };
 
 class SceneRenderer {
@@ -95,8 +97,9 @@ private:
             cameraPos, fogColor, fogDensity, fogEnd, albedo, shadowMap, shadowTexel;
     };
 
-    const Mesh* meshFor(MeshKind kind, Vec3 size);
+    const Mesh* meshFor(const MeshRenderer& r, Vec3 size);
     Mesh upload(MeshKind kind, Vec3 size);
+    Mesh upload(const MeshData& data, Vec3 shift = {});
     /// The mesh program for this frame's lighting, compiled on first use; nullptr if it failed.
     const Variant* variant(bool textured);
     const GlProgram* skyVariant(bool picture);
@@ -124,6 +127,11 @@ private:
     Lighting lighting_;
     std::array<Mesh, 6> unitMeshes_;               // by MeshKind; all but capsules scale exactly
     std::map<std::tuple<int, int, int>, Mesh> capsules_;  // by size in millimetres
+    struct CustomMesh {
+        MeshSourceRef source;  // keeps the key alive
+        Mesh mesh;
+    };
+    std::map<const MeshSource*, CustomMesh> customMeshes_;
     GlBuffer instanceBuffer_;
     std::size_t instanceCapacity_ = 0;
     GlVertexArray skyVao_;

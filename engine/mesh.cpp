@@ -140,8 +140,111 @@ MeshData makeMesh(MeshKind kind, Vec3 size) {
             }
             return m;
         }
+        case MeshKind::Custom: return {};
     }
     return {};
+}
+
+}  // namespace vr
+
+namespace vr {
+
+MeshSourceRef makeMeshSource(std::string name, Vec3 center, Vec3 size,
+                             std::function<MeshData()> make) {
+    auto s = std::make_shared<MeshSource>();
+    s->name = std::move(name);
+    s->center = center;
+    s->size = absolute(size);
+    s->made = std::make_shared<const MadeOnce<MeshData>>(std::move(make));
+    return s;
+}
+
+void showMesh(MeshRenderer& r, MeshSourceRef source) {
+    r.kind = MeshKind::Custom;
+    if (source) {
+        r.center = source->center;
+        r.size = source->size;
+    }
+    r.mesh = std::move(source);
+}
+
+MeshBuilder& MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, UvRect uv) {
+    Vec3 n = cross(b - a, c - a);
+    if (n.length() < kTiny) n = cross(c - a, d - a);
+    n = n.length() < kTiny ? Vec3{0, 1, 0} : n.normalized();
+    auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+    mesh_.vertices.push_back({a, n, {uv.u0, uv.v1}});
+    mesh_.vertices.push_back({b, n, {uv.u0, uv.v0}});
+    mesh_.vertices.push_back({c, n, {uv.u1, uv.v0}});
+    mesh_.vertices.push_back({d, n, {uv.u1, uv.v1}});
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::triangle(Vec3 a, Vec3 b, Vec3 c, Vec2 uv) {
+    Vec3 n = cross(b - a, c - a);
+    n = n.length() < kTiny ? Vec3{0, 1, 0} : n.normalized();
+    auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+    for (Vec3 p : {a, b, c}) mesh_.vertices.push_back({p, n, uv});
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::taperedBox(Vec3 at, Vec3 size, Vec2 taper, UvRect uv, Quat rotation) {
+    const Vec3 h = absolute(size) * 0.5f;
+    const float tx = std::max(h.x - taper.x / 2, 0.0f), tz = std::max(h.z - taper.y / 2, 0.0f);
+    // Bottom corners then top corners, counted round from (-x, -z).
+    const Vec3 local[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z},
+                           {-h.x, -h.y, h.z},  {-tx, h.y, -tz},   {tx, h.y, -tz},
+                           {tx, h.y, tz},      {-tx, h.y, tz}};
+    Vec3 p[8];
+    for (int i = 0; i < 8; ++i) p[i] = at + rotation.rotate(local[i]);
+    // Each face clockwise seen from outside, bottom edge first.
+    quad(p[0], p[4], p[5], p[1], uv);  // -z
+    quad(p[2], p[6], p[7], p[3], uv);  // +z
+    quad(p[3], p[7], p[4], p[0], uv);  // -x
+    quad(p[1], p[5], p[6], p[2], uv);  // +x
+    quad(p[4], p[7], p[6], p[5], uv);  // top
+    quad(p[3], p[0], p[1], p[2], uv);  // bottom
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::box(Vec3 at, Vec3 size, UvRect uv, Quat rotation) {
+    return taperedBox(at, size, {0, 0}, uv, rotation);
+}
+
+MeshBuilder& MeshBuilder::prism(Vec3 at, float radius, float height, int sides, UvRect uv,
+                                Quat rotation) {
+    sides = std::max(sides, 3);
+    const float h = std::abs(height) / 2;
+    std::vector<Vec3> bottom, top;
+    for (int j = 0; j < sides; ++j) {
+        float t = 2 * kPi * static_cast<float>(j) / static_cast<float>(sides);
+        Vec3 r{radius * std::cos(t), 0, radius * std::sin(t)};
+        bottom.push_back(at + rotation.rotate(r + Vec3{0, -h, 0}));
+        top.push_back(at + rotation.rotate(r + Vec3{0, h, 0}));
+    }
+    for (int j = 0; j < sides; ++j) {
+        int k = (j + 1) % sides;
+        quad(bottom[j], top[j], top[k], bottom[k], uv);
+    }
+    const Vec2 c{(uv.u0 + uv.u1) / 2, (uv.v0 + uv.v1) / 2};
+    for (int j = 1; j + 1 < sides; ++j) {
+        triangle(top[0], top[j + 1], top[j], c);
+        triangle(bottom[0], bottom[j], bottom[j + 1], c);
+    }
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::append(const MeshData& other, Vec3 at, Quat rotation) {
+    auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+    for (MeshVertex v : other.vertices) {
+        v.position = at + rotation.rotate(v.position);
+        v.normal = rotation.rotate(v.normal);
+        mesh_.vertices.push_back(v);
+    }
+    for (std::uint32_t i : other.indices) mesh_.indices.push_back(base + i);
+    return *this;
 }
 
 }  // namespace vr

@@ -13,8 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/made_once.hpp"
 #include "engine/math.hpp"
 #include "engine/render.hpp"
 
@@ -34,7 +38,55 @@ struct MeshData {
 inline constexpr int kMeshSegments = 24;  // around round shapes
 inline constexpr int kMeshRings = 12;     // pole to pole on spheres, split between capsule caps
 
-/// Negative size components count as positive.
+/// Negative size components count as positive. Custom gives nothing: its mesh is a source's.
 MeshData makeMesh(MeshKind kind, Vec3 size = {1, 1, 1});
+
+/// A mesh made in code, shared by every renderer that shows it. Its triangles are made the first
+/// time a renderer draws it, so a run that never draws (headless) never makes them. `center`
+/// and `size` are the box the mesh fills, in its own metres.
+struct MeshSource {
+    std::string name;
+    Vec3 center, size;
+    std::shared_ptr<const MadeOnce<MeshData>> made;
+
+    const MeshData& data() const { return made->get(); }
+};
+
+MeshSourceRef makeMeshSource(std::string name, Vec3 center, Vec3 size,
+                             std::function<MeshData()> make);
+
+/// A rectangle of a picture, u0 v0 top-left; a point when both corners are the same.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    static constexpr UvRect at(Vec2 p) { return {p.x, p.y, p.x, p.y}; }
+};
+
+/// Makes `r` draw `source`, its bounds those of the source.
+void showMesh(MeshRenderer& r, MeshSourceRef source);
+
+/// Builds a mesh from parts; each part's uv may point into a palette picture.
+class MeshBuilder {
+public:
+    /// A box of `size` centred on `at`, turned by `rotation`; every face takes the uv rectangle
+    /// `uv` (u0, v0, u1, v1), or a single uv point when u0 == u1 and v0 == v1.
+    MeshBuilder& box(Vec3 at, Vec3 size, UvRect uv, Quat rotation = {});
+    /// A box with its top face `taper` narrower on x and z (a cabin, a roof, a bevel).
+    MeshBuilder& taperedBox(Vec3 at, Vec3 size, Vec2 taper, UvRect uv, Quat rotation = {});
+    /// A prism along y with `sides` faces (a trunk, a pole, a limb).
+    MeshBuilder& prism(Vec3 at, float radius, float height, int sides, UvRect uv,
+                       Quat rotation = {});
+    /// One quad: corners in order a b c d clockwise seen from the side it faces; uv rectangle
+    /// mapped a=(u0,v1) b=(u0,v0) c=(u1,v0) d=(u1,v1).
+    MeshBuilder& quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, UvRect uv);
+    MeshBuilder& triangle(Vec3 a, Vec3 b, Vec3 c, Vec2 uv);
+    /// Every vertex of `other`, moved by `at` and turned by `rotation`.
+    MeshBuilder& append(const MeshData& other, Vec3 at = {}, Quat rotation = {});
+
+    MeshData take() { return std::move(mesh_); }
+    const MeshData& mesh() const { return mesh_; }
+
+private:
+    MeshData mesh_;
+};
 
 }  // namespace vr

@@ -103,17 +103,22 @@ protected:
     void onDestroy() override;
 };
 
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Capsule, Wheel };
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Capsule, Wheel, Custom };
+
+struct MeshSource;  // engine/mesh.hpp
+using MeshSourceRef = std::shared_ptr<const MeshSource>;
 
 /// One primitive shape drawn at its object's world pose. The shape fills a box of `size`
 /// (metres, before the object's scale) centred on `center`; see engine/mesh.hpp for each
-/// kind's geometry.
+/// kind's geometry. A Custom renderer draws `mesh` as authored in object space (scaled, not
+/// sized); its size and centre are the mesh's bounds, which culling reads.
 class MeshRenderer : public Component {
 public:
     MeshKind kind = MeshKind::Box;
     Vec3 size{1, 1, 1};  // metres, full extents
     Vec3 center{};       // metres, object space
     MaterialRef material;
+    MeshSourceRef mesh;  // Custom only
     bool visible = true;
 
     /// Product of the local scales from the root down to this object.

@@ -35,6 +35,7 @@ struct Materials {
     vr::MaterialRef asphalt, pavement, roadLine, grass, glass, tyre, chrome, doorPanel;
     vr::MaterialRef vanBody, pickMarker, finishMarker, driverMarker, faster, slower, arrow;
     vr::MaterialRef booth, barrier, fence, skin, driverShirt;
+    vr::MaterialRef lampGlow, headLamp, tailLamp;  // given a glow in the evening
     std::array<vr::MaterialRef, kFacadeColours> facades;
     std::array<vr::MaterialRef, kShirtColours> shirts;
 };
@@ -56,9 +57,11 @@ vr::SceneObject& placePose(vr::Engine& e, const std::string& name, vr::SceneObje
                            const Pose& pose);
 vr::MeshRenderer& shape(vr::SceneObject& o, vr::MeshKind kind, vr::Vec3 size, vr::Vec3 centre,
                         vr::MaterialRef material);
-/// The meshes of a person of about 1.8 m standing on the object's origin, facing +z; crouch 1
-/// seats it on a seat about 0.45 m high.
-void figure(vr::SceneObject& o, const Materials& m, vr::MaterialRef shirt, float crouch = 0);
+/// A person of about 1.8 m standing on the object's origin, facing +z, or seated on a seat about
+/// 0.45 m high; `who` picks the clothes and skin, the same for the same name.
+/// One that never `moves` is a single mesh; one that does swings its limbs as it goes.
+void figure(vr::Engine& e, vr::SceneObject& o, const std::string& who, bool seated = false,
+            bool waving = false, bool driver = false, bool moves = true);
 /// A camera at `position` looking at `target`, both in the parent's frame.
 vr::SceneObject& lookingCamera(vr::Engine& e, const std::string& name, vr::SceneObject* parent,
                                vr::Vec3 position, vr::Vec3 target, int priority);

@@ -67,7 +67,7 @@ void sound(vr::Engine& e, game::Van_manager& vm) {
 }
 
 /// The driver on foot, with the camera that follows him.
-void driverOnFoot(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dressed) {
+void driverOnFoot(vr::Engine& e, game::Van_manager& vm, const Materials&, int dressed) {
     const Pose start = level(dressed).driverStart;
     vr::SceneObject& walker = placePose(e, "thirdperson", nullptr, start);
     walker.setTag("Player");
@@ -91,7 +91,7 @@ void driverOnFoot(vr::Engine& e, game::Van_manager& vm, const Materials& m, int 
     vr::SceneObject& body = place(e, "thirdperson_figure", &walker, Vec3{});
     body.addComponent<vr::PoseDriver>().rules = {
         {"walk", true, {}, vr::Quat::angleAxis(6, {1, 0, 0})}};
-    figure(body, m, m.driverShirt);
+    figure(e, body, "driver", false, false, true);
     listen.panel = vm.char_control;
     listen.controller = legs.ref<vr::motion::CharacterController>();
 

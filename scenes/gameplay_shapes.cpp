@@ -4,6 +4,7 @@
 #include "engine/pictures.hpp"
 #include "engine/sound_synth.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/look.hpp"
 
 namespace scenes::gameplay {
 
@@ -32,13 +33,17 @@ Materials makeMaterials() {
     m.fence = makeMaterial("fence", Color::fromBytes(95, 105, 100));
     m.skin = makeMaterial("skin", Color::fromBytes(224, 172, 130));
     m.driverShirt = makeMaterial("driver_shirt", Color::fromBytes(30, 90, 170));
+    m.lampGlow = makeMaterial("lamp_glow", Color::fromBytes(255, 245, 205));
+    m.headLamp = makeMaterial("van_headlamp", Color::fromBytes(255, 250, 225));
+    m.tailLamp = makeMaterial("van_taillamp", Color::fromBytes(200, 20, 20));
     const Color facades[kFacadeColours] = {
         Color::fromBytes(196, 160, 120), Color::fromBytes(170, 110, 90),
         Color::fromBytes(210, 205, 190), Color::fromBytes(120, 130, 150),
         Color::fromBytes(220, 185, 120), Color::fromBytes(150, 160, 130)};
+    // The facades' colours are in their window-grid pictures; the table stays the town's palette.
+    (void)facades;
     for (int i = 0; i < kFacadeColours; ++i)
-        m.facades[static_cast<std::size_t>(i)] =
-            makeMaterial("facade" + std::to_string(i), facades[i]);
+        m.facades[static_cast<std::size_t>(i)] = look::facadeMaterial(i);
     const Color shirts[kShirtColours] = {
         Color::fromBytes(200, 50, 50),  Color::fromBytes(50, 140, 60),
         Color::fromBytes(230, 180, 40), Color::fromBytes(120, 60, 160),
@@ -101,12 +106,11 @@ vr::MeshRenderer& shape(vr::SceneObject& o, vr::MeshKind kind, vr::Vec3 size, vr
     return r;
 }
 
-void figure(vr::SceneObject& o, const Materials& m, vr::MaterialRef shirt, float crouch) {
-    // Seated (crouch 1) the figure folds onto a seat: shorter, its shoulders 0.47 m lower.
-    const float bottom = 0.15f * crouch, top = 1.52f - 0.47f * crouch;  // metres
-    shape(o, vr::MeshKind::Capsule, {0.46f, top - bottom, 0.3f}, {0, (top + bottom) / 2, 0},
-          std::move(shirt));
-    shape(o, vr::MeshKind::Sphere, {0.26f, 0.28f, 0.26f}, {0, top + 0.14f, 0}, m.skin);
+void figure(vr::Engine& e, vr::SceneObject& o, const std::string& who, bool seated, bool waving,
+            bool driver, bool moves) {
+    look::Appearance a = look::appearanceOf(who);
+    a.driver = driver;
+    look::figure(e, o, a, seated, waving, moves && !seated);
 }
 
 vr::SceneObject& lookingCamera(vr::Engine& e, const std::string& name, vr::SceneObject* parent,

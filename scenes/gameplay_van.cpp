@@ -18,6 +18,7 @@
 #include "platform/vehicle/van_controller.hpp"
 #include "platform/vehicle/van_sounds.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/look.hpp"
 
 namespace scenes::gameplay {
 namespace {
@@ -33,6 +34,8 @@ constexpr double kBoardingCutScene = 6.5;  // s, the driver's walk-in shot
 constexpr int kFixedCameraPriority = 10;
 constexpr int kDriverCamPriority = 15;
 
+vr::MeshRenderer& leaf(vr::SceneObject& o, Vec3 size, Vec3 centre, const Materials& m);
+
 /// A door hinged (or sliding) at `pivot`: its Animator's open flag takes it to the open pose,
 /// the close flag back.
 vr::SceneObject& door(vr::Engine& e, vr::SceneObject& van, const std::string& name, Vec3 pivot,
@@ -43,20 +46,40 @@ vr::SceneObject& door(vr::Engine& e, vr::SceneObject& van, const std::string& na
     auto& pose = d.addComponent<vr::PoseDriver>();
     pose.transitionSeconds = 0.8f;
     pose.rules = {{closeFlag, true, pivot, {}}, {openFlag, true, openPosition, openRotation}};
-    shape(d, MeshKind::Box, leafSize, leafCentre, m.vanBody);
+    leaf(d, leafSize, leafCentre, m);
     return d;
 }
 
-void bodywork(vr::SceneObject& van, const Materials& m) {
-    shape(van, MeshKind::Box, {2.0f, 1.75f, 5.2f}, {0, 1.3f, 0}, m.vanBody);
-    shape(van, MeshKind::Box, {2.04f, 0.5f, 3.4f}, {0, 1.75f, -0.7f}, m.glass);    // side windows
-    shape(van, MeshKind::Box, {1.8f, 0.6f, 0.06f}, {0, 1.7f, 2.6f}, m.glass);      // windscreen
-    shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, 2.65f}, m.chrome);  // bumpers
-    shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, -2.65f}, m.chrome);
+/// A door leaf with its window, on the van's paint.
+vr::MeshRenderer& leaf(vr::SceneObject& o, Vec3 size, Vec3 centre, const Materials& m) {
+    auto& r = o.addComponent<vr::MeshRenderer>();
+    vr::showMesh(r, look::vanDoorMesh(size, centre, true));
+    r.material = m.vanBody;
+    return r;
 }
 
-void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& controller,
-            const Materials& m) {
+void lamp(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Vec3 at, Vec3 size,
+          look::Swatch colour, vr::MaterialRef material) {
+    vr::SceneObject& o = place(e, name, &parent, at);
+    auto& r = o.addComponent<vr::MeshRenderer>();
+    vr::showMesh(r, look::lensMesh(size, colour));
+    r.material = std::move(material);
+}
+
+void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
+    auto& body = van.addComponent<vr::MeshRenderer>();
+    vr::showMesh(body, look::vanBodyMesh());
+    body.material = m.vanBody;
+    shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, 2.65f}, m.chrome);  // bumpers
+    shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, -2.65f}, m.chrome);
+    for (float x : {-0.7f, 0.7f})
+        lamp(e, van, x < 0 ? "headlamp_left" : "headlamp_right", {x, 0.85f, 2.61f}, {0.36f, 0.2f, 0.04f},
+             look::Swatch::HeadLamp, m.headLamp);
+    look::glowInEvening(e, m.headLamp, vr::Color::fromBytes(255, 245, 210));
+    look::glowInEvening(e, m.tailLamp, vr::Color::fromBytes(255, 40, 30));
+}
+
+void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& controller) {
     const struct {
         const char* name;
         Vec3 at;
@@ -67,7 +90,9 @@ void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& con
                    {"wheel_rr", {0.95f, 0.38f, -1.65f}, false}};
     for (const auto& w : kWheels) {
         vr::SceneObject& o = place(e, w.name, &van, w.at);
-        shape(o, MeshKind::Wheel, {0.28f, 0.76f, 0.76f}, {}, m.tyre);
+        auto& r = o.addComponent<vr::MeshRenderer>();
+        vr::showMesh(r, look::wheelMesh(0.76f, 0.28f, true));
+        r.material = look::paletteMaterial();
         controller.wheels.push_back({o.ref(), w.steers});
     }
 }
@@ -90,7 +115,7 @@ vr::SceneObject& seats(vr::Engine& e, vr::SceneObject& van, int L, const Materia
         seated.addComponent<vr::Animator>().setBool("sit", true);
         seated.setActive(false);
         if (!dressed) continue;
-        figure(seated, m, m.shirts[static_cast<std::size_t>((L + i) % kShirtColours)], 1);
+        figure(e, seated, std::to_string(L) + name, true);
         shape(seat, MeshKind::Box, {0.5f, 0.45f, 0.5f}, {0, 0.225f, -0.05f}, m.doorPanel);
     }
     return group;
@@ -205,35 +230,39 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
             placePose(e, "targetposi" + std::to_string(L), nullptr, level(L).drop).ref());
     }
 
-    bodywork(van, m);
-    wheels(e, van, controller, m);
+    bodywork(e, van, m);
+    wheels(e, van, controller);
 
-    const Vec3 leaf{0.06f, 1.2f, 1.0f};
+    const Vec3 leafSize{0.06f, 1.2f, 1.0f};
     vr::SceneObject& front =
         door(e, van, "frontdoor", {1.0f, 0.45f, 2.2f}, "frontdoropen", "frontdoorclos",
-             {1.0f, 0.45f, 2.2f}, Quat::yaw(-70), leaf, {0.03f, 0.65f, -0.5f}, m);
+             {1.0f, 0.45f, 2.2f}, Quat::yaw(-70), leafSize, {0.03f, 0.65f, -0.5f}, m);
     vr::SceneObject& side =
         door(e, van, "sidedoor", {1.04f, 0.45f, 0.5f}, "sidedooropn", "sidedoorclose",
              {1.2f, 0.45f, -0.9f}, {}, {0.06f, 1.55f, 1.3f}, {0, 0.8f, 0}, m);
     vr::SceneObject& back = door(e, van, "backdoor", {0, 2.15f, -2.62f}, "backdoropn",
                                  "backdorclos", {0, 2.15f, -2.62f}, Quat::angleAxis(80, {1, 0, 0}),
                                  {1.9f, 1.7f, 0.06f}, {0, -0.85f, 0}, m);
+    // The tail lamps sit on the back door's edges and rise with it.
+    for (float x : {-0.8f, 0.8f})
+        lamp(e, back, x < 0 ? "taillamp_left" : "taillamp_right", {x, -1.45f, -0.04f},
+             {0.2f, 0.32f, 0.04f}, look::Swatch::TailLamp, m.tailLamp);
 
     // The driver's door stands open until the driver is in; the shut one replaces it.
     vr::SceneObject& openDoor = place(e, "driverdoor", &van, {-1.0f, 0.45f, 2.2f}, Quat::yaw(70));
-    shape(openDoor, MeshKind::Box, leaf, {-0.03f, 0.65f, -0.5f}, m.vanBody);
+    leaf(openDoor, leafSize, {-0.03f, 0.65f, -0.5f}, m);
     // Named as the entry zones' second `door` element.
     vr::SceneObject& shutDoor = place(e, "door1", &van, {-1.0f, 0.45f, 2.2f});
-    shape(shutDoor, MeshKind::Box, leaf, {-0.03f, 0.65f, -0.5f}, m.vanBody);
+    leaf(shutDoor, leafSize, {-0.03f, 0.65f, -0.5f}, m);
     shutDoor.setActive(false);
 
     vr::SceneObject& driver = place(e, "driver", &van, {-0.5f, 0.1f, 1.4f});
-    figure(driver, m, m.driverShirt, 1);
+    figure(e, driver, "driver", true, false, true);
     driver.setActive(false);
     vr::SceneObject& driver1 = place(e, "driver1", &van, {-0.5f, 0.1f, 1.4f});
-    figure(driver1, m, m.driverShirt, 1);
+    figure(e, driver1, "driver", true, false, true);
     vr::SceneObject& driver1Door = place(e, "driver1_door", &driver1, {-0.5f, 0.35f, 0.8f});
-    shape(driver1Door, MeshKind::Box, leaf, {-0.03f, 0.65f, -0.5f}, m.vanBody);
+    leaf(driver1Door, leafSize, {-0.03f, 0.65f, -0.5f}, m);
     driver1.setActive(false);
 
     doorZone(e, van, "sidedoor_zone", kSideDoorZone);

@@ -1,6 +1,8 @@
 // Each level's world: its road and buildings, the speed zones, the checkpost, the pick point and
 // finish zones, the direction arrows, the waiting and the dropped-off passengers, its start poses
 // and its introduction cut-scene.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "platform/motion/cut_scene.hpp"
 #include "platform/motion/path_follower.hpp"
 #include "scenes/gameplay_parts.hpp"
+#include "scenes/look.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes::gameplay {
@@ -40,6 +43,17 @@ vr::BoxVolume& trigger(vr::SceneObject& o, Vec3 size) {
     return box;
 }
 
+/// Metres along leg a-b of the point p, and which side of it p lies (+1 right).
+struct Along {
+    float z, side, off;
+};
+Along along(Vec3 a, Vec3 b, Vec3 p) {
+    const Vec3 dir = (b - a).normalized(), right{dir.z, 0, -dir.x};
+    const Vec3 mid = lerp(a, b, 0.5f);
+    const float x = dot(p - mid, right);
+    return {dot(p - mid, dir), x < 0 ? -1.0f : 1.0f, std::abs(x)};
+}
+
 void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
     // The road runs on past its first and last points, and each leg overlaps the next by half a
     // road width so corners are paved.
@@ -53,9 +67,44 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
         float length = distance(a, b) + kRoadWidth;
         vr::SceneObject& leg = place(e, indexed("road", static_cast<int>(i)), &root,
                                      lerp(a, b, 0.5f), Quat::lookRotation(b - a));
-        shape(leg, MeshKind::Box, {kPavementWidth, 0.1f, length + 8}, {0, -0.05f, 0}, m.pavement);
-        shape(leg, MeshKind::Box, {kRoadWidth, 0.1f, length}, {0, -0.03f, 0}, m.asphalt);
-        shape(leg, MeshKind::Box, {0.2f, 0.1f, length - kRoadWidth}, {0, -0.02f, 0}, m.roadLine);
+        look::StreetLeg street;
+        street.length = length;
+        street.between = distance(d.route[std::min(i, d.route.size() - 1)],
+                                  d.route[std::min(i + 1, d.route.size() - 1)]);
+        if (i == 0 || i + 2 == pts.size()) street.between = distance(a, b) + 2 * kRoadWidth;
+        street.roadWidth = kRoadWidth;
+        street.pavementWidth = kPavementWidth;
+        // Nothing where people walk, cars park or the checkpost stands; a shelter where they wait.
+        auto keepClear = [&](Vec3 p, float reach) {
+            const Along at = along(a, b, p);
+            if (at.off < kPavementWidth && std::abs(at.z) < length / 2 + reach) {
+                street.clearSpans.push_back(at.z - reach);
+                street.clearSpans.push_back(at.z + reach);
+            }
+            return at;
+        };
+        const Along pick = keepClear(d.pickZone.pose.position, 12);
+        if (pick.off < kPavementWidth && std::abs(pick.z) < length / 2) {
+            float side = 1;
+            if (!d.walks.empty()) side = along(a, b, d.walks.front().start.position).side;
+            street.stops.push_back({pick.z - 7, side});
+            street.crossings.push_back(pick.z + 12);
+        }
+        keepClear(d.finishZone.pose.position, 10);
+        keepClear(d.drop.position, 12);
+        keepClear(d.vanStart.position, 8);
+        keepClear(routePose(d.route, d.checkpostAt).position, 10);
+        for (const Pose& car : d.parkedCars) keepClear(car.position, 6);
+        for (Vec3 prop : d.props) keepClear(prop, 4);
+        if (length > 60) street.crossings.push_back(street.between / 2 - kRoadWidth / 2 - 4);
+        vr::MeshSourceRef lamps;
+        auto& decor = leg.addComponent<vr::MeshRenderer>();
+        vr::showMesh(decor, look::streetMesh(leg.name(), street, &lamps));
+        decor.material = look::paletteMaterial();
+        vr::SceneObject& heads = place(e, leg.name() + "_lamps", &leg, Vec3{});
+        auto& glow = heads.addComponent<vr::MeshRenderer>();
+        vr::showMesh(glow, std::move(lamps));
+        glow.material = m.lampGlow;
     }
 }
 
@@ -69,9 +118,20 @@ void solidBox(vr::SceneObject& o, Vec3 size, vr::MaterialRef material) {
 
 void buildings(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
     int n = 0;
-    for (const Building& b : d.buildings)
-        solidBox(placePose(e, indexed("building", n++), &root, b.pose), b.size,
-                 m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)]);
+    for (const Building& b : d.buildings) {
+        const int index = n;
+        vr::SceneObject& o = placePose(e, indexed("building", n++), &root, b.pose);
+        auto& facade = o.addComponent<vr::MeshRenderer>();
+        // A few roof shapes: low houses may get a pitched roof, tall blocks a set-back storey.
+        int roof = (index * 7 + b.colour) % 4;
+        if (roof == 2 && b.size.y > 14) roof = 1;
+        if (roof == 3 && b.size.y < 10) roof = 0;
+        vr::showMesh(facade, look::buildingMesh(o.name(), b.size, roof, 0));
+        facade.material = m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)];
+        auto& solid = o.addComponent<vr::BoxVolume>();
+        solid.size = b.size;
+        solid.center = {0, b.size.y / 2, 0};
+    }
 }
 
 void fences(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
@@ -168,7 +228,7 @@ std::vector<vr::PoseRule> passengerPoses() {
             {"sit", true, {0, -0.45f, 0}, {}}};
 }
 
-vr::SceneObject& passengers(vr::Engine& e, int L, const LevelData& d, const Materials& m,
+vr::SceneObject& passengers(vr::Engine& e, int L, const LevelData& d, const Materials&,
                             game::Pick_passanger& pick, bool dressed) {
     vr::SceneObject& group = place(e, indexed("move_passangrs", L), nullptr, Vec3{});
     group.setActive(false);
@@ -190,12 +250,13 @@ vr::SceneObject& passengers(vr::Engine& e, int L, const LevelData& d, const Mate
         auto& poses = body.addComponent<vr::PoseDriver>();
         poses.rules = passengerPoses();
         poses.transitionSeconds = 0.3f;
-        figure(body, m, m.shirts[static_cast<std::size_t>((L + n++) % kShirtColours)]);
+        figure(e, body, std::to_string(L) + w.name);
+        ++n;
     }
     return group;
 }
 
-vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Materials& m,
+vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Materials&,
                            bool dressed) {
     vr::SceneObject& group = place(e, indexed("drop_passangr", L), nullptr, Vec3{});
     group.setActive(false);
@@ -206,7 +267,8 @@ vr::SceneObject& dropGroup(vr::Engine& e, int L, const LevelData& d, const Mater
         vr::SceneObject& p =
             place(e, indexed("dropped", n), &group, spot,
                   Quat::yaw(d.drop.yaw + (d.facts().dropDoor == Door::Side ? 90.0f : 180.0f)));
-        figure(p, m, m.shirts[static_cast<std::size_t>((L + n++) % kShirtColours)]);
+        figure(e, p, std::to_string(L) + "Charactr" + std::to_string(n + 1), false, false, false, false);
+        ++n;
     }
     return group;
 }
@@ -273,6 +335,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
             road(e, root, d, m);
             buildings(e, root, d, m);
             fences(e, root, d, m);
+            look::glowInEvening(e, m.lampGlow, vr::Color::fromBytes(255, 220, 150));
         }
         speedZones(e, root, d, m, dressed);
         checkpost(e, root, d, m, dressed);
@@ -297,7 +360,7 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
             // A station hand waves the passengers into the back; gone once the door shuts.
             vr::SceneObject& waver = place(e, "waver", &root, d.boarding.toWorld({-2.2f, 0, -5.0f}),
                                            Quat::yaw(d.boarding.yaw + 45));
-            if (dressed) figure(waver, m, m.driverShirt);
+            if (dressed) figure(e, waver, "waver", false, true, true);
             vm.waver = waver.ref();
         }
     }

@@ -17,6 +17,7 @@
 
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/mesh.hpp"
 #include "engine/physics.hpp"
 #include "engine/pictures.hpp"
 #include "engine/render.hpp"
@@ -29,6 +30,7 @@
 #include "game/world/ui_drag_handler.hpp"
 #include "game/world/weather_setting.hpp"
 #include "scenes/choice_highlight.hpp"
+#include "scenes/look.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes {
@@ -245,11 +247,17 @@ void buildTrafficCar(vr::Engine& e, int index, const TrafficSpot& spot, const Ca
     auto& solid = body.object().addComponent<vr::BoxVolume>();
     solid.size = {1.9f, 1.5f, 4.4f};
     solid.center = {0, 0.0f, 0};
-    shape(e, car, "cabin", MeshKind::Box, {1.7f, 0.65f, 2.2f}, {0, 1.47f, -0.2f}, look.glass);
+    // Four shapes in eight paints; the body mesh stands on the car's own origin.
+    body.object().setLocalPosition({});
+    solid.center = {0, 0.75f, 0};
+    vr::showMesh(body, scenes::look::carMesh(index * 3 + index / 4, index * 5 + 1));
+    body.material = scenes::look::paletteMaterial();
     for (int w = 0; w < 4; ++w) {
         const float sx = w % 2 ? 0.85f : -0.85f, sz = w < 2 ? 1.4f : -1.4f;
-        shape(e, car, "wheel" + std::to_string(w), MeshKind::Wheel, {0.3f, 0.66f, 0.66f},
-              {sx, 0.33f, sz}, look.wheel);
+        vr::MeshRenderer& wheel = shape(e, car, "wheel" + std::to_string(w), MeshKind::Wheel,
+                                        {0.3f, 0.66f, 0.66f}, {sx, 0.33f, sz}, look.wheel);
+        vr::showMesh(wheel, scenes::look::wheelMesh(0.66f, 0.3f, false));
+        wheel.material = scenes::look::paletteMaterial();
     }
 
     // Front and rear lamps on the left: the car is about to pull out.
@@ -348,6 +356,9 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
                        vr::makeMaterial("trafficcar_red", Color::fromBytes(200, 0, 0))};
     for (std::size_t i = 0; i < hooks.trafficSpots.size(); ++i)
         buildTrafficCar(e, static_cast<int>(i), hooks.trafficSpots[i], look);
+    scenes::look::glowInEvening(e, look.lamp, Color::fromBytes(255, 245, 210));
+    scenes::look::glowInEvening(e, look.red, Color::fromBytes(255, 30, 20));
+    scenes::look::glowInEvening(e, look.amber, Color::fromBytes(255, 160, 20));
 
     auto white = vr::makeMaterial("prop_white", Color::fromBytes(235, 235, 230));
     auto pole = vr::makeMaterial("prop_pole", Color::fromBytes(90, 90, 95));
@@ -389,7 +400,15 @@ void buildMenuAmbience(vr::Engine& e) {
     shape(e, turntable, "turntable_disc", MeshKind::Cylinder, {6, 0.2f, 6}, {0, 0.1f, 0},
           vr::makeMaterial("turntable", Color::fromBytes(70, 75, 85)));
     auto paint = vr::makeMaterial("showcase_van", vr::kWhite, vr::makeVanTexture(0));
-    shape(e, turntable, "showcase_van", MeshKind::Box, {2.0f, 2.2f, 5.0f}, {0, 1.3f, 0}, paint);
+    vr::MeshRenderer& van = shape(e, turntable, "showcase_van", MeshKind::Box, {2.0f, 2.2f, 5.0f},
+                                  {0, 0.2f, 0}, paint);
+    vr::showMesh(van, scenes::look::vanBodyMesh());
+    for (int w = 0; w < 4; ++w) {
+        vr::MeshRenderer& wheel =
+            shape(e, van.object(), "showcase_wheel" + std::to_string(w), MeshKind::Wheel, {0.28f, 0.76f, 0.76f},
+                  {w % 2 ? 0.95f : -0.95f, 0.38f, w < 2 ? 1.65f : -1.65f}, scenes::look::paletteMaterial());
+        vr::showMesh(wheel, scenes::look::wheelMesh(0.76f, 0.28f, true));
+    }
     auto& spin = turntable.addComponent<game::Rotation>();
     spin.speed = 20.0f;
     spin.y = true;
