@@ -51,7 +51,8 @@ void bodywork(vr::SceneObject& van, const Materials& m) {
     shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, -2.65f}, m.chrome);
 }
 
-void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& controller,
+/// `controller`, when there is one, turns and steers them.
+void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController* controller,
             const Materials& m) {
     const struct {
         const char* name;
@@ -64,7 +65,7 @@ void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& con
     for (const auto& w : kWheels) {
         vr::SceneObject& o = place(e, w.name, &van, w.at);
         shape(o, MeshKind::Wheel, {0.28f, 0.76f, 0.76f}, {}, m.tyre);
-        controller.wheels.push_back({o.ref(), w.steers});
+        if (controller) controller->wheels.push_back({o.ref(), w.steers});
     }
 }
 
@@ -190,7 +191,7 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     }
 
     bodywork(van, m);
-    wheels(e, van, controller, m);
+    wheels(e, van, &controller, m);
 
     const Vec3 leaf{0.06f, 1.2f, 1.0f};
     vr::SceneObject& front =
@@ -247,6 +248,11 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     vm.driver1 = driver1.ref();
     vm.firework = firework.ref();
     vm.bodymatrial = {m.vanBody};
+}
+
+void dressVan(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
+    bodywork(van, m);
+    wheels(e, van, nullptr, m);
 }
 
 }  // namespace scenes::gameplay
