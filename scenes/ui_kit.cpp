@@ -104,7 +104,8 @@ vr::Image& withIcon(vr::Engine& e, vr::Button& b, vr::PictureRef icon, vr::UiCol
 
 vr::Text& title(vr::Engine& e, vr::SceneObject& panel, const std::string& name,
                 const std::string& text) {
-    vr::Text& t = label(e, panel, name, {48, 24, 400, 60}, text, kTitleText);
+    // Ends left of the top banner's place at the top centre, in the smallest window too.
+    vr::Text& t = label(e, panel, name, {48, 24, 370, 60}, text, kTitleText);
     t.alignment = vr::TextAlignment::Left;
     t.shadowColor = kTextShadow;
     return t;
