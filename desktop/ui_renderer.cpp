@@ -75,8 +75,9 @@ void UiRenderer::trackAppearances(double now) {
         if (drawnBefore_.contains(o)) continue;
         // Only the top of what appeared fades; what came with it fades with it.
         const SceneObject* parent = o->parent();
+        // Its first picture already shows a little of it, so a press never meets a blank.
         if (!parent || drawnBefore_.contains(parent) || !drawnNow_.contains(parent))
-            appearedAt_[o] = now;
+            appearedAt_[o] = now - kAppearSeconds / 4;
     }
     std::erase_if(appearedAt_, [&](const auto& entry) {
         return now - entry.second >= kAppearSeconds || !drawnNow_.contains(entry.first);
@@ -155,13 +156,14 @@ void UiRenderer::drawImage(const Image& image, const UiRect& r, float scale, flo
 void UiRenderer::drawSceneFade(Engine& engine, Vec2 screen) {
     const double now = engine.time().realTime();
     // A load asked for in a frame happens at the start of the next: the first picture of the
-    // new scene is the first one drawn with no load pending.
+    // new scene is the first one drawn with no load pending (or with another scene than last).
     if (engine.sceneLoadPending()) {
         loadPending_ = true;
-    } else if (loadPending_) {
+    } else if (loadPending_ || engine.activeSceneIndex() != sceneIndex_) {
         loadPending_ = false;
         sceneAt_ = now;
     }
+    sceneIndex_ = engine.activeSceneIndex();
     if (sceneAt_ < 0) return;
     float dark = 1.0f - static_cast<float>((now - sceneAt_) / kSceneFadeSeconds);
     if (dark <= 0) return;

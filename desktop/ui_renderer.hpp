@@ -33,7 +33,7 @@ struct PointerLooks {
 /// Multipliers of a button's colour.
 inline constexpr float kHoverTint = 1.12f, kPressedTint = 0.78f, kDisabledTint = 0.55f;
 /// Seconds over which what appears fades in, and a new scene comes out of black.
-inline constexpr double kAppearSeconds = 0.18, kSceneFadeSeconds = 0.45;
+inline constexpr double kAppearSeconds = 0.18, kSceneFadeSeconds = 0.4;
 
 class UiRenderer {
 public:
@@ -63,6 +63,7 @@ private:
     std::unordered_set<const SceneObject*> drawnBefore_, drawnNow_;
     std::unordered_map<const SceneObject*, double> appearedAt_;  // real seconds
     bool loadPending_ = false;
+    int sceneIndex_ = -1;
     double sceneAt_ = -1;  // real seconds the scene came up at; < 0 none yet
 };
 
