@@ -290,6 +290,7 @@ void Desktop::Impl::render() {
     painter->begin(w, h);
     ui->draw(engine, input->looks());
     controls->draw(*painter);
+    ui->drawSceneFade(engine, screen);
     ads->draw(*painter, screen);
     perf->draw(*painter, screen);
     painter->end();

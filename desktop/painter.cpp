@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "desktop/shaders.hpp"
+#include "engine/pictures.hpp"
 
 namespace vr::desktop {
 
@@ -22,7 +23,8 @@ Turn Turn::operator*(const Turn& inner) const {
     return t;
 }
 
-Painter::Painter(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures) {}
+Painter::Painter(const Gl& gl, PictureTextures& textures)
+    : gl_(gl), textures_(textures), disc_(makeDisc()), shadow_(makeSoftShadow()) {}
 
 bool Painter::init(std::string& error) {
     textured_ = GlProgram::build(gl_, "2d", shaders::kQuadVertex, shaders::kQuadFragment,
@@ -53,6 +55,7 @@ void Painter::begin(int width, int height) {
     vertices_.clear();
     texture_ = 0;
     turn_ = {};
+    opacity_ = 1;
     gl_.viewport(0, 0, width_, height_);
     gl_.disable(GL_DEPTH_TEST);
     gl_.disable(GL_CULL_FACE);
@@ -96,6 +99,7 @@ void Painter::flush() {
 
 void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0, float v0,
                    float u1, float v1) {
+    color.a *= opacity_;
     if (color.a <= 0) return;
     if (texture != texture_) {
         flush();
@@ -138,6 +142,35 @@ void Painter::outline(const UiRect& r, float t, UiColor color) {
     rect({r.x, r.y + r.height - t, r.width, t}, color);
     rect({r.x, r.y + t, t, r.height - 2 * t}, color);
     rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
+}
+
+void Painter::nineSlice(const UiRect& r, float corner, GLuint texture, UiColor color) {
+    const float xs[] = {r.x, r.x + corner, r.x + r.width - corner, r.x + r.width};
+    const float ys[] = {r.y, r.y + corner, r.y + r.height - corner, r.y + r.height};
+    const float uv[] = {0, 0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            quad({xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]},
+                 texture, color, uv[i], uv[j], uv[i + 1], uv[j + 1]);
+        }
+}
+
+void Painter::roundedRect(const UiRect& r, float radius, UiColor color) {
+    if (r.width <= 0 || r.height <= 0) return;
+    radius = std::min({radius, r.width / 2, r.height / 2});
+    if (radius < 0.5f) return rect(r, color);
+    nineSlice(r, radius, textures_.get(disc_), color);
+}
+
+void Painter::softShadow(const UiRect& r, float radius, float blur, UiColor color) {
+    if (r.width <= 0 || r.height <= 0 || blur <= 0) return;
+    // The texture fades over kSoftShadowFade of its radius: corners that size make the fade
+    // `blur` wide, and the outer rectangle reaches that far past the element.
+    const UiRect outer{r.x - blur, r.y - blur, r.width + 2 * blur, r.height + 2 * blur};
+    const float corner = std::min({std::max(blur / kSoftShadowFade, radius + blur),
+                                   outer.width / 2, outer.height / 2});
+    nineSlice(outer, corner, textures_.get(shadow_), color);
 }
 
 TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,

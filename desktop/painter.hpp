@@ -3,6 +3,7 @@
 // between begin() and end() lands on top of what was there, in call order.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,14 @@ public:
     void setTurn(const Turn& turn) { turn_ = turn; }
     /// A frame of `thickness` pixels inside the rectangle.
     void outline(const UiRect& r, float thickness, UiColor color);
+    /// A rectangle with its corners rounded by `radius` pixels (cut to half the shorter side).
+    void roundedRect(const UiRect& r, float radius, UiColor color);
+    /// A soft shadow of a rounded rectangle: dark under it, fading out over `blur` pixels
+    /// beyond its edges.
+    void softShadow(const UiRect& r, float radius, float blur, UiColor color);
+    /// Everything drawn from now on has its alpha multiplied by this (fades); 1 at begin().
+    void setOpacity(float opacity) { opacity_ = std::clamp(opacity, 0.0f, 1.0f); }
+    float opacity() const { return opacity_; }
 
     /// Lines already laid out, each on its own line `lineHeight` pixels apart, aligned in `r`.
     TextEnd lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,
@@ -75,6 +84,9 @@ private:
     void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
     void flush();
+    /// `r` cut into corners of `corner` pixels, edges and middle, from a square texture's
+    /// quarters, its middle row and column, and its centre.
+    void nineSlice(const UiRect& r, float corner, GLuint texture, UiColor color);
 
     const Gl& gl_;
     PictureTextures& textures_;
@@ -89,6 +101,8 @@ private:
     std::vector<std::string> scratchLines_;
     GLuint texture_ = 0;
     Turn turn_{};
+    float opacity_ = 1;
+    PictureRef disc_, shadow_;
     int width_ = 1, height_ = 1;
     int drawCalls_ = 0;
 };

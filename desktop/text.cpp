@@ -9,6 +9,29 @@
 
 namespace vr::desktop {
 
+// Fitting ------------------------------------------------------------------------------------
+
+FittedText fitText(std::string_view text, float fontSize, float width, float height,
+                   const FontMetrics& metrics) {
+    FittedText out;
+    constexpr int kSteps = 6;  // 100 %, 94 %, ... down to kSmallestFit
+    for (int step = 0; step <= kSteps; ++step) {
+        const float size = fontSize * (1.0f - (1.0f - kSmallestFit) * static_cast<float>(step) / kSteps);
+        out.fontSize = size;
+        out.lines = layoutLines(text, size, width, true, metrics);
+        bool fits = static_cast<float>(out.lines.size()) * metrics.lineHeight(size) <= height + 0.5f;
+        // A word wider than the rectangle would be broken between its letters.
+        for (std::size_t at = 0; fits && at < text.size();) {
+            const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+            fits = textWidth(text.substr(at, end - at), size, metrics) <= width;
+            at = end + 1;
+        }
+        out.fits = fits;
+        if (fits) break;
+    }
+    return out;
+}
+
 // Font ---------------------------------------------------------------------------------------
 
 std::shared_ptr<Font> Font::open(const std::filesystem::path& path, std::string& error) {

@@ -14,10 +14,26 @@
 
 #include "desktop/gl.hpp"
 #include "engine/ui_text.hpp"
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace vr::desktop {
+
+/// The smallest share of its size a label is shrunk to so that it fits.
+inline constexpr float kSmallestFit = 0.7f;
+
+struct FittedText {
+    float fontSize = 0;  // canvas units, as drawn
+    std::vector<std::string> lines;
+    bool fits = true;    // false: even at kSmallestFit a word is too wide or the lines too tall
+};
+
+/// A label as drawn in a rectangle of width x height canvas units: wrapped at spaces, and when
+/// that is too tall or a word is wider than the rectangle, smaller by steps, down to
+/// kSmallestFit of its size.
+FittedText fitText(std::string_view text, float fontSize, float width, float height,
+                   const FontMetrics& metrics);
 
 /// One typeface, opened at each pixel size asked for. Needs TTF_Init before and must be
 /// destroyed before TTF_Quit.

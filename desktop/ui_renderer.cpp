@@ -13,6 +13,9 @@ constexpr float kFieldPadding = 10;  // canvas units
 constexpr UiColor kSliderFill{0.95f, 0.62f, 0.10f, 1};
 constexpr UiColor kSliderHandleColor{0.96f, 0.96f, 0.96f, 1};
 constexpr float kSliderHandle = 14;  // canvas units: the handle's width, and its overhang
+constexpr float kShadowAlpha = 0.45f;
+constexpr float kShadowDrop = 0.4f;  // of the shadow's depth: how far it falls below the element
+constexpr float kTextShadow = 0.06f;  // of the font size: how far a text's shadow falls
 
 bool drawable(const UiRect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -64,25 +67,63 @@ Turn elementTurn(const SceneObject& o, const UiRect& rect) {
 
 }  // namespace
 
+void UiRenderer::trackAppearances(double now) {
+    drawnNow_.clear();
+    for (const UiElement& el : elements_) drawnNow_.insert(el.object);
+    for (const UiElement& el : elements_) {
+        const SceneObject* o = el.object;
+        if (drawnBefore_.contains(o)) continue;
+        // Only the top of what appeared fades; what came with it fades with it.
+        const SceneObject* parent = o->parent();
+        // Its first picture already shows a little of it, so a press never meets a blank.
+        if (!parent || drawnBefore_.contains(parent) || !drawnNow_.contains(parent))
+            appearedAt_[o] = now - kAppearSeconds / 4;
+    }
+    std::erase_if(appearedAt_, [&](const auto& entry) {
+        return now - entry.second >= kAppearSeconds || !drawnNow_.contains(entry.first);
+    });
+    std::swap(drawnBefore_, drawnNow_);
+}
+
+float UiRenderer::appeared(const SceneObject& o, double now) const {
+    if (appearedAt_.empty()) return 1;
+    float shown = 1;
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (auto it = appearedAt_.find(at); it != appearedAt_.end())
+            shown = std::min(shown, static_cast<float>((now - it->second) / kAppearSeconds));
+    shown = std::clamp(shown, 0.0f, 1.0f);
+    return shown * shown * (3 - 2 * shown);
+}
+
 void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
     UiSystem& ui = engine.world<UiSystem>();
     const FontMetrics& metrics = ui.fontMetrics();
+    const double now = engine.time().realTime();
     ui.elementsInDrawOrder(elements_);
-    for (const UiElement& el : elements_) {
+    trackAppearances(now);
+    // The topmost backdrop that is fully up hides everything drawn before it.
+    std::size_t first = 0;
+    for (std::size_t i = elements_.size(); i-- > 0;) {
+        const auto* image = elements_[i].object->getComponent<Image>();
+        if (image && image->enabled() && image->hidesBelow && drawable(elements_[i].screenRect) &&
+            appeared(*elements_[i].object, now) >= 1) {
+            first = i;
+            break;
+        }
+    }
+    for (std::size_t i = first; i < elements_.size(); ++i) {
+        const UiElement& el = elements_[i];
         if (!drawable(el.screenRect) || !el.canvas) continue;
         const SceneObject& o = *el.object;
         const float scale = el.canvas->scaleFactor();
         const float tint = buttonTint(o, looks);
         painter_.setTurn(elementTurn(o, el.screenRect));
+        painter_.setOpacity(appeared(o, now));
         for (const auto& c : o.components()) {
             if (c->destroyed() || !c->enabled()) continue;
             Component* p = c.get();
             if (const auto* image = dynamic_cast<const Image*>(p)) {
-                UiColor col = tinted(image->color, tint);
-                if (image->picture)
-                    painter_.picture(el.screenRect, image->picture, col);
-                else
-                    painter_.rect(el.screenRect, col);
+                drawImage(*image, el.screenRect, scale, tint);
             } else if (const auto* field = dynamic_cast<const TextField*>(p)) {
                 drawField(engine, *field, el.screenRect, scale, metrics);
             } else if (const auto* text = dynamic_cast<const Text*>(p)) {
@@ -93,6 +134,43 @@ void UiRenderer::draw(Engine& engine, const PointerLooks& looks) {
         }
     }
     painter_.setTurn({});
+    painter_.setOpacity(1);
+}
+
+void UiRenderer::drawImage(const Image& image, const UiRect& r, float scale, float tint) {
+    const UiColor col = tinted(image.color, tint);
+    const float radius = image.cornerRadius * scale;
+    if (image.shadow > 0 && col.a > 0) {
+        const float depth = image.shadow * scale;
+        painter_.softShadow({r.x, r.y + depth * kShadowDrop, r.width, r.height}, radius, depth,
+                            {0, 0, 0, kShadowAlpha * col.a});
+    }
+    if (image.picture)
+        painter_.picture(r, image.picture, col);
+    else if (radius > 0)
+        painter_.roundedRect(r, radius, col);
+    else
+        painter_.rect(r, col);
+}
+
+void UiRenderer::drawSceneFade(Engine& engine, Vec2 screen) {
+    const double now = engine.time().realTime();
+    // A load asked for in a frame happens at the start of the next: the first picture of the
+    // new scene is the first one drawn with no load pending (or with another scene than last).
+    if (engine.sceneLoadPending()) {
+        loadPending_ = true;
+    } else if (loadPending_ || engine.activeSceneIndex() != sceneIndex_) {
+        loadPending_ = false;
+        sceneAt_ = now;
+    }
+    sceneIndex_ = engine.activeSceneIndex();
+    if (sceneAt_ < 0) return;
+    float dark = 1.0f - static_cast<float>((now - sceneAt_) / kSceneFadeSeconds);
+    if (dark <= 0) return;
+    dark = std::min(dark, 1.0f);
+    painter_.setTurn({});
+    painter_.setOpacity(1);
+    painter_.rect({0, 0, screen.x, screen.y}, {0, 0, 0, dark * dark});
 }
 
 void UiRenderer::drawSlider(const Slider& slider, const UiRect& r, float scale) {
@@ -108,12 +186,23 @@ void UiRenderer::drawSlider(const Slider& slider, const UiRect& r, float scale) 
 
 void UiRenderer::drawText(const Text& text, const UiRect& r, float scale, const FontMetrics& metrics) {
     if (text.color.a <= 0 || text.text().empty()) return;
-    if (const auto* rich = dynamic_cast<const RichTextLabel*>(&text))
+    float fontSize = text.fontSize;
+    if (const auto* rich = dynamic_cast<const RichTextLabel*>(&text)) {
         lines_ = rich->visibleLines();
-    else  // plain labels wrap within their rectangle too, so text never leaves its panel sideways
-        lines_ = layoutLines(text.text(), text.fontSize, r.width / scale, true, metrics);
-    painter_.lines(lines_, r, text.fontSize * scale, metrics.lineHeight(text.fontSize) * scale,
-                   text.alignment, text.color);
+    } else {
+        // Plain labels wrap within their rectangle, and shrink a little where wrapping is not
+        // enough, so text never leaves its button or panel.
+        FittedText fit = fitText(text.text(), text.fontSize, r.width / scale, r.height / scale, metrics);
+        lines_ = std::move(fit.lines);
+        fontSize = fit.fontSize;
+    }
+    const float px = fontSize * scale, lh = metrics.lineHeight(fontSize) * scale;
+    if (text.shadowColor.a > 0) {
+        const float drop = std::max(1.0f, std::round(px * kTextShadow));
+        painter_.lines(lines_, {r.x + drop, r.y + drop, r.width, r.height}, px, lh, text.alignment,
+                       text.shadowColor);
+    }
+    painter_.lines(lines_, r, px, lh, text.alignment, text.color);
 }
 
 void UiRenderer::drawField(Engine& engine, const TextField& field, const UiRect& r, float scale,

@@ -5,9 +5,17 @@
 // metrics (the real font once the front end has set it); buttons look lighter under the
 // pointer, darker while pressed, and dim when not interactable; the focused text field shows a
 // caret; a slider fills its track up to its value and shows a handle.
+//
+// The theme's looks come from the elements' style fields: rounded corners and soft drop
+// shadows, text shadows, labels shrunk to fit their rectangles, and backdrops that hide the UI
+// under them. Transitions are drawn over what the engine shows, never delaying it: whatever
+// appears (a panel opened, the menu a closed panel uncovers) fades in, and a freshly loaded
+// scene comes up out of black.
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "desktop/painter.hpp"
@@ -24,6 +32,8 @@ struct PointerLooks {
 
 /// Multipliers of a button's colour.
 inline constexpr float kHoverTint = 1.12f, kPressedTint = 0.78f, kDisabledTint = 0.55f;
+/// Seconds over which what appears fades in, and a new scene comes out of black.
+inline constexpr double kAppearSeconds = 0.18, kSceneFadeSeconds = 0.4;
 
 class UiRenderer {
 public:
@@ -31,8 +41,16 @@ public:
 
     /// Between the painter's begin() and end().
     void draw(Engine& engine, const PointerLooks& looks);
+    /// The black a new scene comes up out of, over the whole window; after draw() and whatever
+    /// else belongs to the scene's picture.
+    void drawSceneFade(Engine& engine, Vec2 screen);
 
 private:
+    /// Notes what appeared since the last frame; how faded in each element is.
+    void trackAppearances(double now);
+    float appeared(const SceneObject& o, double now) const;
+
+    void drawImage(const Image& image, const UiRect& r, float scale, float tint);
     void drawText(const Text& text, const UiRect& r, float scale, const FontMetrics& metrics);
     void drawSlider(const Slider& slider, const UiRect& r, float scale);
     void drawField(Engine& engine, const TextField& field, const UiRect& r, float scale,
@@ -41,6 +59,12 @@ private:
     Painter& painter_;
     std::vector<UiElement> elements_;
     std::vector<std::string> lines_;
+
+    std::unordered_set<const SceneObject*> drawnBefore_, drawnNow_;
+    std::unordered_map<const SceneObject*, double> appearedAt_;  // real seconds
+    bool loadPending_ = false;
+    int sceneIndex_ = -1;
+    double sceneAt_ = -1;  // real seconds the scene came up at; < 0 none yet
 };
 
 }  // namespace vr::desktop

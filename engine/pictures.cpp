@@ -5,7 +5,7 @@
 //   Canvas and shapes     - the drawing kit
 //   Avatars, logos, flags - the profile sets
 //   Skies, van, splash    - the world and splash pictures
-//   Icons                 - coin, lock, tick
+//   Icons                 - coin, lock, tick, play, back, pause, settings; disc and shadow
 #include "engine/pictures.hpp"
 
 #include <algorithm>
@@ -56,6 +56,15 @@ public:
                 blend(px_[static_cast<std::size_t>(y * w_ + x)], color, std::min(0.5f - d, 1.0f));
                 ++x;
             }
+    }
+
+    /// Sets every pixel to the colour of its centre.
+    template <class PixelColor>
+    void each(PixelColor&& pixelColor) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                px_[static_cast<std::size_t>(y * w_ + x)] =
+                    pixelColor(Vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
     }
 
     /// Paints each row with a colour of its own.
@@ -485,6 +494,46 @@ void drawMap(Canvas& c, const std::vector<Vec2>& points) {
         c.paint(rgb(215, 220, 228), segment(points[i - 1], points[i], 3));
 }
 
+void drawPlayIcon(Canvas& c) {
+    c.paint(kWhite, polygon({{20, 12}, {52, 32}, {20, 52}}));
+}
+
+void drawBackIcon(Canvas& c) {
+    c.paint(kWhite, either(segment({14, 32}, {52, 32}, 9),
+                           either(segment({14, 32}, {30, 16}, 9), segment({14, 32}, {30, 48}, 9))));
+}
+
+void drawPauseIcon(Canvas& c) {
+    c.paint(kWhite, either(box({22, 32}, {6, 20}, 2), box({42, 32}, {6, 20}, 2)));
+}
+
+void drawSettingsIcon(Canvas& c) {
+    // Eight teeth round a ring with a hole.
+    auto teeth = box({32, 32}, {5, 27}, 2);
+    auto cog = [teeth](Vec2 p) {
+        float d = 1e6f;
+        for (int k = 0; k < 4; ++k) {
+            const float a = static_cast<float>(k) * 45.0f * kDegToRad;
+            const Vec2 q{32 + (p.x - 32) * std::cos(a) - (p.y - 32) * std::sin(a),
+                         32 + (p.x - 32) * std::sin(a) + (p.y - 32) * std::cos(a)};
+            d = std::min(d, teeth(q));
+        }
+        return d;
+    };
+    c.paint(kWhite, without(either(circle({32, 32}, 19), cog), circle({32, 32}, 8)));
+}
+
+void drawDisc(Canvas& c) { c.paint(kWhite, circle({32, 32}, 31.5f)); }
+
+void drawSoftShadow(Canvas& c) {
+    c.each([](Vec2 p) {
+        const float d = len(p - Vec2{32, 32}) / 32.0f;  // 0 centre, 1 rim
+        float t = std::clamp((1.0f - d) / kSoftShadowFade, 0.0f, 1.0f);
+        t = t * t * (3 - 2 * t);
+        return Color{0, 0, 0, t};
+    });
+}
+
 }  // namespace
 
 PictureRef makeVanTexture(int variant) {
@@ -504,6 +553,16 @@ PictureRef makeGameLogo() {
 PictureRef makeCoinIcon() { return lazyPicture("coin", kIconSize, kIconSize, drawCoinIcon); }
 PictureRef makeLockIcon() { return lazyPicture("lock", kIconSize, kIconSize, drawLockIcon); }
 PictureRef makeTickIcon() { return lazyPicture("tick", kIconSize, kIconSize, drawTickIcon); }
+PictureRef makePlayIcon() { return lazyPicture("play", kIconSize, kIconSize, drawPlayIcon); }
+PictureRef makeBackIcon() { return lazyPicture("back", kIconSize, kIconSize, drawBackIcon); }
+PictureRef makePauseIcon() { return lazyPicture("pause", kIconSize, kIconSize, drawPauseIcon); }
+PictureRef makeSettingsIcon() {
+    return lazyPicture("settings", kIconSize, kIconSize, drawSettingsIcon);
+}
+PictureRef makeDisc() { return lazyPicture("disc", kIconSize, kIconSize, drawDisc); }
+PictureRef makeSoftShadow() {
+    return lazyPicture("soft_shadow", kIconSize, kIconSize, drawSoftShadow);
+}
 
 PictureRef makeArrowIcon(int step) {
     const int folded = (step % kArrowSteps + kArrowSteps) % kArrowSteps;

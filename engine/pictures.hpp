@@ -50,6 +50,18 @@ PictureRef makeGameLogo();
 PictureRef makeCoinIcon();  // "coin"
 PictureRef makeLockIcon();  // "lock"
 PictureRef makeTickIcon();  // "tick"
+// White glyphs for buttons, tinted by the image's colour.
+PictureRef makePlayIcon();      // "play": a triangle pointing right
+PictureRef makeBackIcon();      // "back": an arrow pointing left
+PictureRef makePauseIcon();     // "pause": two bars
+PictureRef makeSettingsIcon();  // "settings": a cog
+/// A white disc filling the square, its edge smoothed over a pixel: the corners of rounded
+/// rectangles ("disc").
+PictureRef makeDisc();
+/// Black, opaque in the middle and fading out to clear at the rim: soft shadows ("soft_shadow").
+PictureRef makeSoftShadow();
+/// The share of makeSoftShadow's radius over which it fades out.
+inline constexpr float kSoftShadowFade = 0.7f;
 
 /// Turns of the direction arrow: one picture every 360 / kArrowSteps degrees.
 inline constexpr int kArrowSteps = 36;

@@ -61,6 +61,13 @@ public:
     PictureRef picture;  // none: a plain rectangle of the colour
     UiColor color{};     // multiplies the picture
     bool raycastTarget = true;
+
+    // Style, for the front end's drawing only.
+    float cornerRadius = 0;  // canvas units; a plain rectangle's corners rounded
+    float shadow = 0;        // canvas units: a soft drop shadow this deep under the element
+    /// A backdrop: the UI drawn before it (lower canvases, earlier siblings and their
+    /// children) is not drawn while it shows, so nothing of it shows through.
+    bool hidesBelow = false;
 };
 
 enum class TextAlignment : std::uint8_t {
@@ -84,6 +91,8 @@ public:
     TextAlignment alignment = TextAlignment::Center;
     /// Labels let the pointer through unless told otherwise.
     bool raycastTarget = false;
+    /// Style: a shadow drawn under the glyphs, a little down and right; none when clear.
+    UiColor shadowColor{0, 0, 0, 0};
 
 private:
     std::string text_;

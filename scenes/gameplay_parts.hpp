@@ -80,4 +80,11 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
                  const Materials& m, int dressed);
 void buildUi(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pick);
 
+// The same looks for the menu's street scene -------------------------------------------------
+
+/// The road and the buildings of `d` (its route and buildings only) under `root`.
+void dressStreet(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m);
+/// The van's body and wheels on `van`, with nothing that drives it.
+void dressVan(vr::Engine& e, vr::SceneObject& van, const Materials& m);
+
 }  // namespace scenes::gameplay

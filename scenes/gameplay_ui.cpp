@@ -201,12 +201,13 @@ void leaveButtons(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm, float y,
 void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     vr::SceneObject& canvas = makeCanvas(e, "GameplayCanvas", kGameplayCanvasOrder);
 
-    vr::SceneObject& coins = element(e, canvas, "coinbar", {1000, 16, 260, 70});
-    coins.addComponent<vr::Image>().color = kShade;
+    vr::SceneObject& coins = well(e, canvas, "coinbar", {1000, 16, 260, 70}, kShade).object();
     image(e, coins, "coin_icon", {10, 8, 54, 54}, kWhite, vr::makeCoinIcon());
-    vm.Totlcoins = label(e, coins, "Totlcoins", {70, 0, 180, 70}, "0", 34).ref<vr::Text>();
-    button(e, canvas, "Game_Pause", {20, 16, 130, 64}, "Pause", "Game_Pause",
-           call(vm, &Van_manager::Game_Pause), kButtonDark);
+    vm.Totlcoins = label(e, coins, "Totlcoins", {70, 0, 180, 70}, "0", kHeadingText).ref<vr::Text>();
+    withIcon(e,
+             button(e, canvas, "Game_Pause", {20, 16, 150, 64}, "Pause", "Game_Pause",
+                    call(vm, &Van_manager::Game_Pause), kButtonDark),
+             vr::makePauseIcon());
 
     for (int L = 0; L < kLevelCount; ++L) {
         vr::SceneObject& note =
@@ -241,25 +242,31 @@ void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     vr::SceneObject& victory = panel(e, canvas, "victorypnl", false, {0.05f, 0.1f, 0.2f, 0.55f});
     label(e, victory, "victory_text", {290, 260, 700, 120}, "Passengers delivered!", 56);
 
-    vr::SceneObject& complete = panel(e, canvas, "completepnl", false);
     // Above the medium banner that comes up at the bottom with this panel and the pause panel.
-    label(e, complete, "complete_title", {340, 76, 600, 80}, "Level complete", 52);
+    constexpr Box kDialog{210, 56, 860, 330};
+    vr::SceneObject& complete = cardPanel(e, canvas, "completepnl", false, kDialog);
+    label(e, complete, "complete_title", {340, 76, 600, 80}, "Level complete", 52).shadowColor =
+        kTextShadow;
     label(e, complete, "complete_reward", {340, 160, 600, 60}, "+500 coins", 36);
     leaveButtons(e, complete, vm, 260, true);
 
-    vr::SceneObject& pause = panel(e, canvas, "pausepnl", false);
-    label(e, pause, "pause_title", {340, 76, 600, 80}, "Paused", 52);
-    button(e, pause, "Game_resume", {350, 160, 240, 90}, "Resume", "Game_resume",
-           call(vm, &Van_manager::Game_resume));
+    vr::SceneObject& pause = cardPanel(e, canvas, "pausepnl", false, kDialog);
+    label(e, pause, "pause_title", {340, 76, 600, 80}, "Paused", 52).shadowColor = kTextShadow;
+    withIcon(e,
+             button(e, pause, "Game_resume", {350, 160, 240, 90}, "Resume", "Game_resume",
+                    call(vm, &Van_manager::Game_resume)),
+             vr::makePlayIcon());
     leaveButtons(e, pause, vm, 270, false);
     // The button first, so the panel it opens is drawn over it.
     auto& options = button(e, pause, "open_optionspnl", {630, 160, 240, 90}, "Options", "", nullptr);
+    withIcon(e, options, vr::makeSettingsIcon());
     vr::Ref<vr::SceneObject> optionspnl = buildOptionsPanel(e, pause).ref();
     options.bindClick("open_optionspnl", [optionspnl] { optionspnl->setActive(true); });
 
     // Last, so it covers everything while a scene change or an advert is pending.
     vr::SceneObject& loading = panel(e, canvas, "loadingpnl", false, {0.05f, 0.08f, 0.14f, 1});
-    label(e, loading, "loading_text", {440, 330, 400, 60}, "Loading...", 40);
+    loading.getComponent<vr::Image>()->hidesBelow = true;
+    label(e, loading, "loading_text", {440, 330, 400, 60}, "Loading...", kTitleText);
 
     vm.victorypnl = victory.ref();
     vm.completepnl = complete.ref();

@@ -79,7 +79,9 @@ void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
     look::glowInEvening(e, m.tailLamp, vr::Color::fromBytes(255, 40, 30));
 }
 
-void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& controller) {
+/// `controller`, when there is one, turns and steers them.
+void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController* controller,
+            const Materials& m) {
     const struct {
         const char* name;
         Vec3 at;
@@ -93,7 +95,7 @@ void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController& con
         auto& r = o.addComponent<vr::MeshRenderer>();
         vr::showMesh(r, look::wheelMesh(0.76f, 0.28f, true));
         r.material = look::paletteMaterial();
-        controller.wheels.push_back({o.ref(), w.steers});
+        if (controller) controller->wheels.push_back({o.ref(), w.steers});
     }
 }
 
@@ -231,7 +233,7 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     }
 
     bodywork(e, van, m);
-    wheels(e, van, controller);
+    wheels(e, van, &controller, m);
 
     const Vec3 leafSize{0.06f, 1.2f, 1.0f};
     vr::SceneObject& front =
@@ -292,6 +294,11 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     vm.driver1 = driver1.ref();
     vm.firework = firework.ref();
     vm.bodymatrial = {m.vanBody};
+}
+
+void dressVan(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
+    bodywork(e, van, m);
+    wheels(e, van, nullptr, m);
 }
 
 }  // namespace scenes::gameplay

@@ -366,4 +366,9 @@ void buildLevels(vr::Engine& e, game::Van_manager& vm, game::Pick_passanger& pic
     }
 }
 
+void dressStreet(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
+    road(e, root, d, m);
+    buildings(e, root, d, m);
+}
+
 }  // namespace scenes::gameplay

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/pictures.hpp"
 #include "engine/scene_object.hpp"
 #include "game/options/options_panel.hpp"
 #include "platform/options/options.hpp"
@@ -72,12 +73,10 @@ vr::SceneObject& buildOptionsPanel(vr::Engine& e, vr::SceneObject& parent) {
     // The keeper follows the options while its parent is up, the panel open or not.
     vr::SceneObject& keeper = filler(e, parent, "options");
     auto& panel = keeper.addComponent<OptionsPanel>();
-    vr::SceneObject& pnl =
-        scenes::panel(e, keeper, "optionspnl", false, {0.08f, 0.11f, 0.18f, 0.97f});
+    vr::SceneObject& pnl = cardPanel(e, keeper, "optionspnl", false);
     panel.optionspnl = pnl.ref();
 
-    label(e, pnl, "opt_title", {60, 20, 400, 60}, "Options", 48).alignment =
-        vr::TextAlignment::Left;
+    title(e, pnl, "opt_title", "Options");
     panel.hintText = label(e, pnl, "opt_hint", {720, 56, 520, 32}, "", 20).ref<vr::Text>();
 
     volumeRow(e, pnl, panel, OptionsPanel::kMaster, "master", "Volume", 110);
@@ -92,7 +91,7 @@ vr::SceneObject& buildOptionsPanel(vr::Engine& e, vr::SceneObject& parent) {
         toggle(e, pnl, panel, "opt_pause_unfocused", 540, &OptionsPanel::togglePauseUnfocused);
     button(e, pnl, "opt_reset_bindings", {60, 625, 250, 64}, "Reset bindings", "opt_reset_bindings",
            call(panel, &OptionsPanel::resetBindings), kButtonDark);
-    panelButton(e, pnl, false, pnl, {340, 625, 250, 64}, "Close");
+    withIcon(e, panelButton(e, pnl, false, pnl, {340, 625, 250, 64}, "Close"), vr::makeBackIcon());
 
     label(e, pnl, "opt_keys_title", {720, 90, 500, 36}, "Keyboard", 26).alignment =
         vr::TextAlignment::Left;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "engine/made_once.hpp"
 #include "engine/pictures.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/sound_synth.hpp"
@@ -28,9 +29,11 @@ namespace scenes {
 namespace {
 
 constexpr vr::UiColor kMarker{0.2f, 0.85f, 0.3f, 0.45f};
-constexpr vr::UiColor kLockShade{0, 0, 0, 0.55f};
+constexpr vr::UiColor kLockBadge{0.08f, 0.10f, 0.16f, 1};
 constexpr vr::UiColor kGold{0.98f, 0.78f, 0.2f, 1};
+constexpr vr::UiColor kGoldText{1.0f, 0.84f, 0.35f, 1};
 constexpr vr::UiColor kShade{0, 0, 0, 0.6f};
+constexpr vr::UiColor kDarkInk{0.1f, 0.1f, 0.1f, 1};
 
 // Eight sectors of 45 degrees; each border belongs to both neighbours and the first in order
 // pays.
@@ -53,10 +56,9 @@ std::string indexed(const std::string& name, std::size_t i) {
 /// A coin icon and a label named labelName, top right; returns the label.
 vr::Text& coinBar(vr::Engine& e, vr::SceneObject& parent, const std::string& name,
                   const std::string& labelName, const std::string& text) {
-    vr::SceneObject& bar = element(e, parent, name, {1000, 24, 250, 66});
-    bar.addComponent<vr::Image>().color = {0, 0, 0, 0.35f};
+    vr::SceneObject& bar = well(e, parent, name, {1000, 24, 250, 66}).object();
     image(e, bar, name + "_icon", {8, 6, 54, 54}, kWhite, vr::makeCoinIcon());
-    return label(e, bar, labelName, {66, 0, 176, 66}, text, 32);
+    return label(e, bar, labelName, {66, 0, 176, 66}, text, kHeadingText);
 }
 
 // Clockwise from the top in canvas units (y down). A z rotation of a turns the wheel so that
@@ -66,35 +68,40 @@ float sectorDrawAngle(const Sector& s) {
 }
 
 vr::PictureRef makeWheelPicture(std::span<const Sector> sectors) {
-    constexpr int kSize = 256;  // pixels: drawn 400 units across, and turned
-    constexpr std::uint32_t kColours[] = {0xFF2E7DF5, 0xFF30C9F2, 0xFF5BC84A, 0xFFE0A33A,
-                                          0xFFB85CD6, 0xFF4A5CE8, 0xFF2FB2A4, 0xFF1E90FF};
+    constexpr int kSize = 512;  // pixels: drawn 440 units across, and turned
     auto pic = std::make_shared<vr::Picture>();
     pic->name = "spin_wheel";
     pic->width = pic->height = kSize;
-    pic->pixels.assign(kSize * kSize, 0);
-    const float c = kSize / 2.0f;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
-            const float radius = std::sqrt(dx * dx + dy * dy);
-            // A pixel inside the edge, so the turned picture's border never clips the rim.
-            if (radius > c - 1) continue;
-            std::uint32_t& px = pic->pixels[y * kSize + x];
-            if (radius > c - 6 || radius < 12) {
-                px = 0xFFFFFFFF;  // rim and hub
-                continue;
-            }
-            float clockwise = std::atan2(dx, -dy) * vr::kRadToDeg;
-            if (clockwise < 0) clockwise += 360;
-            const float stop = std::fmod(360.0f - clockwise, 360.0f);
-            px = 0xFF808080;  // no sector
-            for (std::size_t i = 0; i < sectors.size(); ++i)
-                if (sectors[i].minRotation <= stop && stop <= sectors[i].maxRotation) {
-                    px = kColours[i % std::size(kColours)];
-                    break;
+    // Drawn when a renderer first asks: a headless run never pays for the pixels.
+    std::vector<Sector> ranges(sectors.begin(), sectors.end());
+    pic->drawn = std::make_shared<const vr::MadeOnce<std::vector<std::uint32_t>>>([ranges] {
+        constexpr std::uint32_t kColours[] = {0xFF2E7DF5, 0xFF30C9F2, 0xFF5BC84A, 0xFFE0A33A,
+                                              0xFFB85CD6, 0xFF4A5CE8, 0xFF2FB2A4, 0xFF1E90FF};
+        std::vector<std::uint32_t> pixels(kSize * kSize, 0);
+        const float c = kSize / 2.0f;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+                const float radius = std::sqrt(dx * dx + dy * dy);
+                // A pixel inside the edge, so the turned picture's border never clips the rim.
+                if (radius > c - 1) continue;
+                std::uint32_t& px = pixels[y * kSize + x];
+                if (radius > c - 12 || radius < 24) {
+                    px = 0xFFFFFFFF;  // rim and hub
+                    continue;
                 }
-        }
+                float clockwise = std::atan2(dx, -dy) * vr::kRadToDeg;
+                if (clockwise < 0) clockwise += 360;
+                const float stop = std::fmod(360.0f - clockwise, 360.0f);
+                px = 0xFF808080;  // no sector
+                for (std::size_t i = 0; i < ranges.size(); ++i)
+                    if (ranges[i].minRotation <= stop && stop <= ranges[i].maxRotation) {
+                        px = kColours[i % std::size(kColours)];
+                        break;
+                    }
+            }
+        return pixels;
+    });
     return pic;
 }
 
@@ -105,15 +112,26 @@ vr::AudioSource& sound(vr::Engine& e, vr::SceneObject& parent, const std::string
     return source;
 }
 
+/// A message on a card of its own over a dimmed panel.
+vr::SceneObject& notice(vr::Engine& e, vr::SceneObject& parent, const std::string& name,
+                        const std::string& text) {
+    vr::SceneObject& o = panel(e, parent, name, false, kShade);
+    vr::Image& card = image(e, o, name + "_card", {340, 250, 600, 220}, kCard);
+    card.cornerRadius = kCardRadius;
+    card.shadow = kCardShadow;
+    label(e, card.object(), name + "_text", {30, 20, 540, 100}, text, kTitleText);
+    return o;
+}
+
 void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl) {
-    vr::SceneObject& rewardpnl = panel(e, canvas, "rewardpnl", false, kPanelSolid);
+    vr::SceneObject& rewardpnl = cardPanel(e, canvas, "rewardpnl", false);
     auto& reward = e.createObject("DailyReward").addComponent<game::DailyReward>();
 
     title(e, rewardpnl, "rewardpnl_title", "Daily reward");
     reward.txt_timer =
-        label(e, rewardpnl, "txt_timer", {340, 92, 600, 50}, "No Reward Yet!!", 32).ref<vr::Text>();
+        label(e, rewardpnl, "txt_timer", {340, 92, 600, 50}, "No Reward Yet!!", kHeadingText).ref<vr::Text>();
     reward.txt_timer1 =
-        label(e, rewardpnl, "txt_timer1", {440, 144, 400, 50}, "00:00:00", 34).ref<vr::Text>();
+        label(e, rewardpnl, "txt_timer1", {440, 144, 400, 50}, "00:00:00", kHeadingText).ref<vr::Text>();
     reward.highscoretext = coinBar(e, rewardpnl, "rewardcoins", "highscoretext",
                                    std::to_string(e.settings().getInt("coins")))
                                .ref<vr::Text>();
@@ -121,38 +139,41 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     constexpr float kTileW = 160, kTileH = 300, kGap = 16, kLeft = 32, kTop = 220;
     for (std::size_t i = 0; i < game::DailyReward::kDayCoins.size(); ++i) {
         const std::string amount = std::to_string(game::DailyReward::kDayCoins[i]);
-        vr::SceneObject& tile = element(e, rewardpnl, indexed("day", i + 1),
-                                        {kLeft + i * (kTileW + kGap), kTop, kTileW, kTileH});
-        tile.addComponent<vr::Image>().color = kButtonDark;
-        // Back to front: marker, texts, claim button, lock, coins received.
-        auto& marker = image(e, tile, indexed("buttons", i), {0, 0, kTileW, kTileH}, kMarker);
+        vr::SceneObject& tile = well(e, rewardpnl, indexed("day", i + 1),
+                                     {kLeft + i * (kTileW + kGap), kTop, kTileW, kTileH})
+                                    .object();
+        // Back to front: marker, texts, then the bottom slot, where the claim button or the
+        // lock shows, under the day's coins and never over them; the coins received last.
+        auto& marker = well(e, tile, indexed("buttons", i), {0, 0, kTileW, kTileH}, kMarker);
         marker.object().setActive(false);
-        label(e, tile, indexed("day_title", i), {0, 10, kTileW, 40}, "Day " + std::to_string(i + 1),
-              28);
-        image(e, tile, indexed("day_coin", i), {50, 62, 60, 60}, kWhite, vr::makeCoinIcon());
-        label(e, tile, indexed("day_amount", i), {0, 128, kTileW, 40}, amount, 30);
+        label(e, tile, indexed("day_title", i), {0, 12, kTileW, 40}, "Day " + std::to_string(i + 1),
+              kBodyText);
+        image(e, tile, indexed("day_coin", i), {44, 62, 72, 72}, kWhite, vr::makeCoinIcon());
+        label(e, tile, indexed("day_amount", i), {0, 146, kTileW, 44}, amount, kHeadingText, kGoldText);
 
-        auto& claim = button(e, tile, indexed("ClaimButton", i), {15, 226, 130, 56}, "Claim",
+        constexpr Box kSlot{14, 226, kTileW - 28, 56};
+        auto& claim = button(e, tile, indexed("ClaimButton", i), kSlot, "Claim",
                              "ClaimReward", call(reward, &game::DailyReward::ClaimReward));
         // One press per claim: the button stays inert until the display of the coins closes.
         vr::Ref<vr::Button> claimRef = claim.ref<vr::Button>();
         claim.bindClick("ClaimReward", [claimRef] { claimRef->setInteractable(false); });
         claim.object().setActive(false);
 
-        auto& lock = image(e, tile, indexed("loack", i), {0, 0, kTileW, kTileH}, kLockShade);
-        image(e, lock.object(), indexed("loack_icon", i), {50, 170, 60, 60}, kWhite,
-              vr::makeLockIcon());
+        auto& lock = well(e, tile, indexed("loack", i), kSlot, kLockBadge);
+        image(e, lock.object(), indexed("loack_icon", i), {8, 10, 36, 36}, kWhite, vr::makeLockIcon());
+        label(e, lock.object(), indexed("loack_text", i), {46, 0, kSlot.w - 50, kSlot.h}, "Locked",
+              kSmallText, {0.75f, 0.78f, 0.85f, 1});
 
-        auto& money = image(e, tile, indexed("Money", i), {0, 0, kTileW, kTileH}, kGold);
+        auto& money = well(e, tile, indexed("Money", i), {0, 0, kTileW, kTileH}, kGold);
         image(e, money.object(), indexed("Money_coin", i), {40, 40, 80, 80}, kWhite,
               vr::makeCoinIcon());
         label(e, money.object(), indexed("Money_amount", i), {0, 130, kTileW, 50}, "+" + amount,
-              34);
+              kHeadingText, kDarkInk);
         // Paid already: OK closes the display and takes the claim buttons away, so a claimed
         // day cannot pay twice.
         auto& collect =
-            button(e, money.object(), indexed("Exit_reward", i), {15, 226, 130, 56}, "OK",
-                   "Exit_reward", call(reward, &game::DailyReward::Exit_reward));
+            button(e, money.object(), indexed("Exit_reward", i), kSlot, "OK",
+                   "Exit_reward", call(reward, &game::DailyReward::Exit_reward), kButtonDark);
         also(collect, "Exit_rewardpnl", &reward, &game::DailyReward::Exit_rewardpnl);
         money.object().setActive(false);
 
@@ -163,18 +184,17 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     }
 
     auto& close = panelButton(e, rewardpnl, false, rewardpnl, {40, 620, 200, 70}, "Back");
+    withIcon(e, close, vr::makeBackIcon());
     also(close, "Exit_rewardpnl", &reward, &game::DailyReward::Exit_rewardpnl);
 
     vr::SceneObject& overlay = panel(e, rewardpnl, "poornetloading0", false, kShade);
-    vr::SceneObject& badge = element(e, rewardpnl, "poornetloading1", {490, 320, 300, 80});
-    badge.addComponent<vr::Image>().color = kPanel;
-    caption(e, badge, "Loading...", 32);
-    badge.setActive(false);
-    reward.poornetloading = {overlay.ref(), badge.ref()};
+    vr::Image& badge = well(e, rewardpnl, "poornetloading1", {490, 320, 300, 80}, kCard);
+    badge.shadow = kCardShadow;
+    caption(e, badge.object(), "Loading...", kHeadingText);
+    badge.object().setActive(false);
+    reward.poornetloading = {overlay.ref(), badge.object().ref()};
 
-    vr::SceneObject& wifipnl = panel(e, rewardpnl, "wifipnl", false, kShade);
-    label(e, wifipnl, "wifipnl_text", {340, 310, 600, 100}, "No internet connection", 40);
-    reward.wifipnl = wifipnl.ref();
+    reward.wifipnl = notice(e, rewardpnl, "wifipnl", "No internet connection").ref();
 
     reward.rewardpnl = rewardpnl.ref();
     reward.menuunpnl = homepnl.ref();
@@ -182,54 +202,72 @@ void buildCalendar(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& home
     if (vr::SceneObject* loading = canvas.findDescendant("loading"))
         reward.loading = loading->ref();
 
-    panelButton(e, homepnl, true, rewardpnl, {300, kHomeRowY, 220, 70}, "Daily reward");
+    withIcon(e, panelButton(e, homepnl, true, rewardpnl, {300, kHomeRowY, 220, 70}, "Daily reward"),
+             vr::makeCoinIcon());
 }
 
 void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl) {
-    vr::SceneObject& spinpnl = panel(e, canvas, "spinpnl", false, kPanelSolid);
+    vr::SceneObject& spinpnl = cardPanel(e, canvas, "spinpnl", false);
     title(e, spinpnl, "spinpnl_title", "Spin the wheel");
 
-    constexpr float kWheel = 400;  // canvas units across
-    vr::SceneObject& wheelObject = element(e, spinpnl, "Spin_wheel", {440, 110, kWheel, kWheel});
+    // The wheel on the right, the prize line, result and controls in a column on the left.
+    constexpr float kWheel = 440;  // canvas units across
+    constexpr vr::Vec2 kHub{830, 370};
+    vr::SceneObject& wheelObject =
+        element(e, spinpnl, "Spin_wheel", {kHub.x - kWheel / 2, kHub.y - kWheel / 2, kWheel, kWheel});
     // The wheel turns about its centre.
     auto* wheelRect = wheelObject.getComponent<vr::RectTransform>();
     wheelRect->pivot = {0.5f, 0.5f};
-    wheelRect->anchoredPosition = {440 + kWheel / 2, 110 + kWheel / 2};
+    wheelRect->anchoredPosition = {kHub.x, kHub.y};
     wheelObject.addComponent<vr::Image>(makeWheelPicture(kSectors));
     auto& wheel = wheelObject.addComponent<game::Spin_wheel>();
     wheel.rotationRewardRanges.assign(kSectors.begin(), kSectors.end());
     for (std::size_t i = 0; i < kSectors.size(); ++i) {
         const float a = sectorDrawAngle(kSectors[i]) * vr::kDegToRad;
-        constexpr float kRadius = 140, kW = 90, kH = 40;
+        constexpr float kRadius = 150, kW = 96, kH = 40;
         label(e, wheelObject, indexed("sector", i),
               {kWheel / 2 + kRadius * std::sin(a) - kW / 2,
                kWheel / 2 - kRadius * std::cos(a) - kH / 2, kW, kH},
-              std::to_string(kSectors[i].rewardAmount), 28);
+              std::to_string(kSectors[i].rewardAmount), kBodyText)
+            .shadowColor = kTextShadow;
     }
-    image(e, spinpnl, "pointer", {625, 92, 30, 40}, {0.9f, 0.15f, 0.15f, 1});
+    // A red arrow over the rim at the top, pointing at the sector that pays.
+    vr::Image& pointer = image(e, spinpnl, "pointer", {0, 0, 48, 48}, {0.9f, 0.15f, 0.15f, 1},
+                               vr::makePlayIcon());
+    auto* pointerRect = pointer.object().getComponent<vr::RectTransform>();
+    pointerRect->pivot = {0.5f, 0.5f};
+    pointerRect->anchoredPosition = {kHub.x, kHub.y - kWheel / 2 - 10};
+    pointer.object().setLocalRotation(vr::Quat::euler(0, 0, 90));
 
     wheel.TotalScore_SW = coinBar(e, spinpnl, "spincoins", "TotalScore_SW",
                                   "$ " + std::to_string(e.settings().getInt("coins")))
                               .ref<vr::Text>();
     wheel.RewardAmount_Text =
-        label(e, spinpnl, "RewardAmount_Text", {40, 120, 360, 50}, "Win up to 1000$", 30)
+        label(e, spinpnl, "RewardAmount_Text", {60, 140, 440, 50}, "Win up to 1000$", kHeadingText,
+              kGoldText)
             .ref<vr::Text>();
     wheel.rewardMessageText =
-        label(e, spinpnl, "rewardMessageText", {340, 590, 600, 40}, "", 30).ref<vr::Text>();
+        label(e, spinpnl, "rewardMessageText", {60, 200, 440, 90}, "", kBodyText).ref<vr::Text>();
 
-    auto& spin = button(e, spinpnl, "spinButton", {540, 520, 200, 64}, "Spin", "StartSpin",
+    auto& spin = button(e, spinpnl, "spinButton", {100, 310, 360, 90}, "Spin", "StartSpin",
                         call(wheel, &game::Spin_wheel::StartSpin));
+    withIcon(e, spin, vr::makePlayIcon());
     wheel.spinButton = spin.ref<vr::Button>();
 
     // Offered only while a rewarded ad is ready: the gate keeps it inert and its ad badge hidden
     // until then. The caption sits on the button itself, so it stays readable while locked.
-    vr::SceneObject& watchObject = element(e, spinpnl, "WatchAD_btn", {780, 520, 380, 64});
-    watchObject.addComponent<vr::Image>().color = kButtonDark;
+    vr::SceneObject& watchObject = element(e, spinpnl, "WatchAD_btn", {100, 424, 360, 64});
+    auto& watchFace = watchObject.addComponent<vr::Image>();
+    watchFace.color = kButtonDark;
+    watchFace.cornerRadius = kButtonRadius;
+    watchFace.shadow = kButtonShadow;
     auto& watch = watchObject.addComponent<vr::Button>();
     watch.bindClick("WatchadforSpin", call(wheel, &game::Spin_wheel::WatchadforSpin));
-    watchObject.addComponent<vr::Text>("Watch ad: spin again").fontSize = 24;
-    auto& badge = image(e, watchObject, "WatchAD_badge", {8, 12, 40, 40}, kGold);
-    caption(e, badge.object(), "AD", 18).color = {0.1f, 0.1f, 0.1f, 1};
+    auto& watchText = watchObject.addComponent<vr::Text>("Watch ad: spin again");
+    watchText.fontSize = kSmallButtonText;
+    watchText.shadowColor = kTextShadow;
+    auto& badge = well(e, watchObject, "WatchAD_badge", {10, 12, 40, 40}, kGold);
+    caption(e, badge.object(), "AD", 18).color = kDarkInk;
     watchObject.addComponent<game::RewardReadyCheck>();
     vr::Ref<game::Spin_wheel> wheelRef = wheel.ref<game::Spin_wheel>();
     watch.bindClick("ShowRewardedAd_Admob", [wheelRef] {
@@ -243,19 +281,22 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
 
     // A button that only closes the panel, named after the field that hides it during a spin.
     auto& back = panelButton(e, spinpnl, false, spinpnl, {40, 620, 200, 70}, "Back");
+    withIcon(e, back, vr::makeBackIcon());
     back.object().setName("Back_Button");
     wheel.Back_Button = back.ref<vr::Button>();
 
-    vr::SceneObject& money = element(e, spinpnl, "Money", {440, 210, 400, 200});
-    money.addComponent<vr::Image>().color = kGold;
+    vr::Image& moneyCard = well(e, spinpnl, "Money", {kHub.x - 200, kHub.y - 100, 400, 200}, kGold);
+    moneyCard.shadow = kCardShadow;
+    vr::SceneObject& money = moneyCard.object();
     image(e, money, "Money_coin", {160, 20, 80, 80}, kWhite, vr::makeCoinIcon());
-    label(e, money, "Money_text", {0, 120, 400, 60}, "Coins added!", 36);
+    label(e, money, "Money_text", {0, 120, 400, 60}, "Coins added!", kTitleText, kDarkInk);
     money.setActive(false);
     wheel.Money = money.ref();
 
-    vr::SceneObject& imag = element(e, spinpnl, "imag", {440, 250, 400, 120});
-    imag.addComponent<vr::Image>().color = kPanel;
-    caption(e, imag, "Loading ad...", 32);
+    vr::Image& imagCard = well(e, spinpnl, "imag", {kHub.x - 200, kHub.y - 60, 400, 120}, kCard);
+    imagCard.shadow = kCardShadow;
+    vr::SceneObject& imag = imagCard.object();
+    caption(e, imag, "Loading ad...", kHeadingText);
     imag.setActive(false);
     wheel.imag = imag.ref();
     // Closing the panel stops the wheel's sequences, which would leave these up for good.
@@ -265,9 +306,8 @@ void buildWheel(vr::Engine& e, vr::SceneObject& canvas, vr::SceneObject& homepnl
         imagRef->setActive(false);
     });
 
-    vr::SceneObject& wifi = panel(e, spinpnl, "wifi", false, kShade);
-    label(e, wifi, "wifi_text", {340, 280, 600, 100}, "No internet connection", 40);
-    panelButton(e, wifi, false, wifi, {540, 420, 200, 70}, "OK");
+    vr::SceneObject& wifi = notice(e, spinpnl, "wifi", "No internet connection");
+    panelButton(e, *wifi.findDescendant("wifi_card"), false, wifi, {200, 130, 200, 70}, "OK");
     wheel.wifi = wifi.ref();
 
     wheel.MoneySound = sound(e, spinpnl, "MoneySound", vr::SoundKind::Coin).ref<vr::AudioSource>();

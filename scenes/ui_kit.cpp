@@ -1,5 +1,8 @@
 #include "scenes/ui_kit.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace scenes {
 
 vr::SceneObject& makeCanvas(vr::Engine& e, const std::string& name, int sortOrder) {
@@ -41,6 +44,23 @@ vr::SceneObject& panel(vr::Engine& e, vr::SceneObject& parent, const std::string
     return o;
 }
 
+vr::SceneObject& cardPanel(vr::Engine& e, vr::SceneObject& parent, const std::string& name,
+                           bool active, Box cardBox) {
+    vr::SceneObject& o = panel(e, parent, name, active, kScrim);
+    o.getComponent<vr::Image>()->hidesBelow = true;
+    vr::Image& card = image(e, o, name + "_card", cardBox, kCard);
+    card.cornerRadius = kCardRadius;
+    card.shadow = kCardShadow;
+    return o;
+}
+
+vr::Image& well(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Box box,
+                vr::UiColor color) {
+    vr::Image& w = image(e, parent, name, box, color);
+    w.cornerRadius = std::min(kButtonRadius, box.h / 2);
+    return w;
+}
+
 vr::Text& label(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Box box,
                 const std::string& text, float fontSize, vr::UiColor color) {
     auto& t = element(e, parent, name, box).addComponent<vr::Text>(text);
@@ -53,23 +73,48 @@ vr::Button& button(vr::Engine& e, vr::SceneObject& parent, const std::string& na
                    const std::string& text, const std::string& operation,
                    std::function<void()> call, vr::UiColor color) {
     vr::SceneObject& o = element(e, parent, name, box);
-    o.addComponent<vr::Image>().color = color;
+    auto& face = o.addComponent<vr::Image>();
+    face.color = color;
+    face.cornerRadius = std::min(kButtonRadius, box.h / 2);
+    face.shadow = kButtonShadow;
     auto& b = o.addComponent<vr::Button>();
     if (call) b.bindClick(operation, std::move(call));
-    if (!text.empty()) caption(e, o, text, box.h > 60 ? 30 : 22);
+    if (!text.empty()) caption(e, o, text, box.h > 60 ? kButtonText : kSmallButtonText);
     return b;
+}
+
+vr::Image& withIcon(vr::Engine& e, vr::Button& b, vr::PictureRef icon, vr::UiColor color) {
+    vr::SceneObject& o = b.object();
+    const vr::Vec2 size = o.getComponent<vr::RectTransform>()->sizeDelta;
+    const float side = std::round(std::min(size.y * 0.6f, 48.0f));
+    const float pad = std::round((size.y - side) / 2);
+    vr::SceneObject* label = o.findDescendant(o.name() + "_label");
+    const float x = label ? std::min(pad + 4, size.x * 0.2f) : (size.x - side) / 2;
+    vr::Image& picture = image(e, o, o.name() + "_icon", {x, pad, side, side}, color, std::move(icon));
+    picture.raycastTarget = false;
+    if (label) {
+        // The caption keeps the room right of the icon, with the same margin at its far end.
+        const float inset = x + side + 4;
+        auto* rt = label->getComponent<vr::RectTransform>();
+        rt->anchoredPosition = {(inset - 8) / 2, 0};
+        rt->sizeDelta = {-(inset + 8), 0};
+    }
+    return picture;
 }
 
 vr::Text& title(vr::Engine& e, vr::SceneObject& panel, const std::string& name,
                 const std::string& text) {
-    vr::Text& t = label(e, panel, name, {40, 24, 380, 60}, text, 32);
+    // Ends left of the top banner's place at the top centre, in the smallest window too.
+    vr::Text& t = label(e, panel, name, {48, 24, 370, 60}, text, kTitleText);
     t.alignment = vr::TextAlignment::Left;
+    t.shadowColor = kTextShadow;
     return t;
 }
 
 vr::Text& caption(vr::Engine& e, vr::SceneObject& parent, const std::string& text, float fontSize) {
     auto& t = filler(e, parent, parent.name() + "_label").addComponent<vr::Text>(text);
     t.fontSize = fontSize;
+    t.shadowColor = kTextShadow;
     return t;
 }
 

@@ -98,6 +98,9 @@ SceneObject& uiElement(Engine& e, SceneObject& parent, const std::string& name, 
     return o;
 }
 
+/// Frames of 1/60 s until what appeared has faded in.
+const int kSettleFrames = static_cast<int>(desktop::kAppearSeconds * 60) + 2;
+
 constexpr UiColor kPanelColor{0.10f, 0.14f, 0.30f, 1};
 constexpr UiColor kButtonColor{0.10f, 0.80f, 0.20f, 1};
 constexpr UiColor kCornerColor{0.95f, 0.85f, 0.10f, 1};
@@ -225,7 +228,7 @@ protected:
 TEST_F(DesktopTest, DrawsTheSceneTheUiAndTheFog) {
     buildWorld(true);
     buildUi();
-    frame(2);
+    frame(kSettleFrames);
     Shot s = shot();
     ASSERT_EQ(s.width, kWidth);
     ASSERT_EQ(s.height, kHeight);
@@ -309,7 +312,7 @@ TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
 
 TEST_F(DesktopTest, AResizeKeepsTheUiInsideTheWindow) {
     buildUi();
-    frame();
+    frame(kSettleFrames);
     desktop.resize(400, 500);
     frame(2);
     ASSERT_EQ(desktop.screenSize(), (Vec2{400, 500}));
@@ -351,7 +354,7 @@ TEST_F(DesktopTest, APointerClickReachesTheButtonUnderIt) {
 
 TEST_F(DesktopTest, ButtonsLookPressedHoveredAndDisabled) {
     buildUi();
-    frame();
+    frame(kSettleFrames);
     const UiRect r = screenRectOf("Press_me");
     const Vec2 c = centreOf(r);
     auto& button = *engine.find("Press_me")->getComponent<Button>();

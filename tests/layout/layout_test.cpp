@@ -1,8 +1,10 @@
 // Every panel of every scene laid out with the real font, at 1280x720 and at the smallest window
 // the game allows (the start scene has only the kept-alive services, checked with every
-// scene): a label must fit its rectangle as the renderer draws it (no word broken, no
-// line drawn wider, no more lines than its height holds), and no title or control may lie under
-// the rectangle of a banner slot that can be up over its panel.
+// scene): a label must fit its rectangle as the renderer draws it, shrunk as far as the renderer
+// shrinks labels (no word broken, no line drawn wider, no more lines than its height holds), a
+// button's text and icon must lie within the button, no padlock may lie over a text shown with
+// it, and no title or control may lie under the rectangle of a banner slot that can be up over
+// its panel.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -16,6 +18,7 @@
 
 #include "desktop/desktop.hpp"
 #include "desktop/text.hpp"
+#include "engine/pictures.hpp"
 #include "engine/ui.hpp"
 #include "game/ads/ads_controller.hpp"
 #include "game/ads/admob_manager.hpp"
@@ -23,6 +26,7 @@
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
+#include "scenes/ui_kit.hpp"
 #include "tests/engine/engine_fixture.hpp"
 
 namespace vr::testing {
@@ -127,10 +131,40 @@ protected:
         return e.byDefault;
     }
 
+    /// What is shown together with an element: the nearest backdrop above it, which hides what
+    /// lies under it, or the canvas.
+    static const SceneObject* group(const SceneObject& o) {
+        for (const SceneObject* at = o.parent(); at; at = at->parent()) {
+            if (at->getComponent<Canvas>()) return at;
+            if (const auto* image = at->getComponent<Image>(); image && image->hidesBelow) return at;
+        }
+        return nullptr;
+    }
+
+    static const Button* buttonOf(const SceneObject& o) {
+        for (const SceneObject* at = &o; at; at = at->parent()) {
+            if (at->getComponent<Canvas>()) return nullptr;
+            if (const auto* b = at->getComponent<Button>()) return b;
+        }
+        return nullptr;
+    }
+
+    static bool inside(const UiRect& inner, const UiRect& outer) {
+        const float slack = 1.0f;  // pixel: rounding of the drawn glyphs
+        return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+               inner.x + inner.width <= outer.x + outer.width + slack &&
+               inner.y + inner.height <= outer.y + outer.height + slack;
+    }
+
     /// Checks every element under the canvas on `root`, active or not; returns the faults.
     void check(const std::string& scene, SceneObject& root, std::vector<std::string>& faults) {
         auto* canvas = root.getComponent<Canvas>();
         const float scale = canvas->scaleFactor();
+        struct Placed {
+            const SceneObject* object;
+            UiRect rect;  // pixels
+        };
+        std::vector<Placed> texts, locks;
         std::vector<SceneObject*> todo(root.children().begin(), root.children().end());
         while (!todo.empty()) {
             SceneObject* o = todo.back();
@@ -144,8 +178,26 @@ protected:
             std::vector<UiRect> ink;  // what the player must be able to see or press, pixels
             if (const auto* text = o->getComponent<Text>(); text && !text->text().empty()) {
                 if (auto r = checkLabel(*o, text->text(), text->fontSize, text->alignment, rect, scale,
-                                        faults))
+                                        faults)) {
                     ink.push_back(*r);
+                    texts.push_back({o, *r});
+                    if (const Button* b = buttonOf(*o)) {
+                        const UiRect face = b->object().getComponent<RectTransform>()->rect().scaled(scale);
+                        if (!inside(*r, face))
+                            faults.push_back(o->path() + ": '" + text->text() + "' " + describe(*r) +
+                                             " runs out of its button " + describe(face));
+                    }
+                }
+            }
+            if (const auto* image = o->getComponent<Image>(); image && image->picture) {
+                if (image->picture->name == "lock") locks.push_back({o, px});
+                const Button* b = buttonOf(*o);
+                if (b && &b->object() != o) {
+                    const UiRect face = b->object().getComponent<RectTransform>()->rect().scaled(scale);
+                    if (!inside(px, face))
+                        faults.push_back(o->path() + " " + describe(px) + " lies out of its button " +
+                                         describe(face));
+                }
             }
             if (const auto* field = o->getComponent<TextField>(); field && !field->placeholder.empty())
                 checkLabel(*o, field->placeholder, std::min(rect.height * 0.55f, 28.0f),
@@ -162,26 +214,40 @@ protected:
                                          std::to_string(slot) + " " + describe(banner->second));
             }
         }
+        // A padlock says something is closed; it goes beside what it closes, never over its
+        // text (a day's coins, a level's name). Another control in its place shows instead of
+        // it, not with it.
+        for (const Placed& lock : locks)
+            for (const Placed& text : texts) {
+                const Button* control = buttonOf(*text.object);
+                if (control && control != buttonOf(*lock.object)) continue;
+                if (group(*lock.object) == group(*text.object) && overlaps(lock.rect, text.rect))
+                    faults.push_back(lock.object->path() + " " + describe(lock.rect) + " lies over '" +
+                                     text.object->getComponent<Text>()->text() + "' " +
+                                     describe(text.rect) + " (" + text.object->path() + ")");
+            }
     }
 
     /// The label's drawn block in pixels, or nothing when it does not fit (a fault is added).
     std::optional<UiRect> checkLabel(const SceneObject& o, const std::string& text, float fontSize,
                                      TextAlignment alignment, const UiRect& rect, float scale,
                                      std::vector<std::string>& faults) {
-        const auto lines = layoutLines(text, fontSize, rect.width, true, *font_);
-        const int pixels = static_cast<int>(std::lround(fontSize * scale));
+        // As the renderer draws it: wrapped, and shrunk where wrapping is not enough.
+        const desktop::FittedText fit = desktop::fitText(text, fontSize, rect.width, rect.height, *font_);
+        const auto& lines = fit.lines;
+        const int pixels = static_cast<int>(std::lround(fit.fontSize * scale));
         float widest = 0;
         for (const auto& line : lines)
             widest = std::max(widest, static_cast<float>(font_->drawnWidth(line, pixels)));
         std::istringstream in(text);
         for (std::string w; in >> w;) {
-            if (textWidth(w, fontSize, *font_) > rect.width)
+            if (textWidth(w, fit.fontSize, *font_) > rect.width)
                 faults.push_back(o.path() + ": the word '" + w + "' of '" + text + "' is wider than its " +
                                  std::to_string(std::lround(rect.width)) + " units");
         }
-        const float block = static_cast<float>(lines.size()) * font_->lineHeight(fontSize);
+        const float block = static_cast<float>(lines.size()) * font_->lineHeight(fit.fontSize);
         const float slack = 1.0f;  // pixel: rounding of the drawn glyphs
-        if (widest > rect.width * scale + slack || block > rect.height + 2.0f) {
+        if (!fit.fits || widest > rect.width * scale + slack || block > rect.height + 2.0f) {
             faults.push_back(o.path() + ": '" + text + "' takes " + std::to_string(lines.size()) +
                              " line(s), " + std::to_string(std::lround(widest)) + " px wide, in " +
                              describe(rect.scaled(scale)));
@@ -217,6 +283,22 @@ TEST_P(LayoutTest, EveryPanelOfEverySceneFitsItsLabelsAndKeepsClearOfTheBanners)
         EXPECT_TRUE(faults.empty()) << faults.size() << " fault(s) at " << GetParam().width << "x"
                                     << GetParam().height << ":" << all;
     }
+}
+
+TEST_P(LayoutTest, TheCheckFindsTextOutOfItsButtonAndAPadlockOverText) {
+    SceneObject& root = scenes::makeCanvas(engine, "PlantedCanvas");
+    SceneObject& tile = scenes::element(engine, root, "tile", {100, 100, 160, 300});
+    scenes::label(engine, tile, "amount", {0, 140, 160, 44}, "1400", 30);
+    scenes::image(engine, tile, "lock", {50, 140, 60, 60}, scenes::kWhite, makeLockIcon());
+    vr::Button& b = scenes::button(engine, root, "tiny", {400, 100, 120, 40}, "", "tiny", nullptr);
+    scenes::label(engine, b.object(), "tiny_label", {0, 0, 300, 40}, "Much too long", 24);
+    std::vector<std::string> faults;
+    check("Splash", root, faults);
+    std::string all;
+    for (const auto& f : faults) all += "\n  " + f;
+    ASSERT_EQ(faults.size(), 2u) << all;
+    EXPECT_NE(faults[0].find("runs out of its button"), std::string::npos) << all;
+    EXPECT_NE(faults[1].find("lies over '1400'"), std::string::npos) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest,

@@ -75,12 +75,13 @@ protected:
     /// The wheel picture's own colour for a stop angle, at a radius fraction.
     Rgb pictureColour(float stopDegrees, float radius) {
         const vr::Picture& pic = *engine.findAny("Spin_wheel")->getComponent<vr::Image>()->picture;
+        const auto& drawn = pic.pixelData();
         // The picture puts stop angle a at a clockwise angle of 360 - a from the top.
         const float clockwise = (360.0f - stopDegrees) * vr::kDegToRad;
         const float c = pic.width / 2.0f;
         const int x = static_cast<int>(c + radius * c * std::sin(clockwise));
         const int y = static_cast<int>(c - radius * c * std::cos(clockwise));
-        const std::uint32_t p = pic.pixels[static_cast<std::size_t>(y * pic.width + x)];
+        const std::uint32_t p = drawn[static_cast<std::size_t>(y * pic.width + x)];
         return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                 static_cast<int>((p >> 16) & 0xFF)};
     }
@@ -89,9 +90,11 @@ protected:
 };
 
 TEST_F(WheelDrawnTest, TheWheelTurnsOnScreenAndStopsWithThePaidSectorUnderThePointer) {
-    // The wheel: 400 units across, centred at (640, 310); the pointer's tip at its top. The
-    // sample lies just under the tip, between the rim and the sector labels.
-    constexpr float kWheelRadius = 200, kSampleRadius = 170;
+    // The sample lies just under the pointer's tip at the wheel's top, between the rim and the
+    // sector labels.
+    const vr::UiRect r = engine.findAny("Spin_wheel")->getComponent<vr::RectTransform>()->rect();
+    const float kWheelRadius = r.width / 2, kSampleRadius = kWheelRadius * 0.85f;
+    const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
     int checked = 0;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -103,8 +106,9 @@ TEST_F(WheelDrawnTest, TheWheelTurnsOnScreenAndStopsWithThePaidSectorUnderThePoi
         frame(15);
         const auto after = pixels();
         int changed = 0;
-        for (float y = 120; y < 500; y += 20)
-            for (float x = 450; x < 830; x += 20) changed += !near(at(before, x, y), at(after, x, y), 4);
+        for (float y = cy - kWheelRadius * 0.95f; y < cy + kWheelRadius * 0.95f; y += 20)
+            for (float x = cx - kWheelRadius * 0.95f; x < cx + kWheelRadius * 0.95f; x += 20)
+                changed += !near(at(before, x, y), at(after, x, y), 4);
         EXPECT_GT(changed, 20) << "the wheel turns on screen mid-spin";
 
         for (int i = 0; i < 600 && wheel().spinning(); ++i) frame();
@@ -114,7 +118,7 @@ TEST_F(WheelDrawnTest, TheWheelTurnsOnScreenAndStopsWithThePaidSectorUnderThePoi
         // Within a degree and a half of a border either neighbour may show under the tip.
         const float intoSector = std::fmod(stop, 45.0f);
         if (intoSector < 1.5f || intoSector > 43.5f) continue;
-        const Rgb shown = at(pixels(), 640, 310 - kSampleRadius);
+        const Rgb shown = at(pixels(), cx, cy - kSampleRadius);
         EXPECT_TRUE(near(shown, pictureColour(stop, kSampleRadius / kWheelRadius), 24))
             << "stopped at " << stop << " degrees; under the pointer " << shown.r << "," << shown.g
             << "," << shown.b;
