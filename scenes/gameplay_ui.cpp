@@ -79,7 +79,7 @@ vr::Image& decal(vr::Engine& e, vr::SceneObject& parent, const std::string& name
 /// The way to the next goal, on the driving controls: the arrow and the distance at the top,
 /// the small map below the pause button, and the band on the road.
 void routeGuide(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm) {
-    const int L = std::clamp(game::Menu_manager::VanLevels, 0, kLevelCount - 1);
+    const int L = std::clamp(game::Menu_manager::VanLevels(e), 0, kLevelCount - 1);
     const LevelData& d = level(L);
     auto& guide = filler(e, pnl, "route_guide").addComponent<RouteGuide>();
     guide.manager = vm.ref<Van_manager>();

@@ -80,8 +80,7 @@ void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
 }
 
 /// `controller`, when there is one, turns and steers them.
-void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController* controller,
-            const Materials& m) {
+void wheels(vr::Engine& e, vr::SceneObject& van, vr::vehicle::VanController* controller) {
     const struct {
         const char* name;
         Vec3 at;
@@ -233,7 +232,7 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     }
 
     bodywork(e, van, m);
-    wheels(e, van, &controller, m);
+    wheels(e, van, &controller);
 
     const Vec3 leafSize{0.06f, 1.2f, 1.0f};
     vr::SceneObject& front =
@@ -298,7 +297,7 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
 
 void dressVan(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
     bodywork(e, van, m);
-    wheels(e, van, nullptr, m);
+    wheels(e, van, nullptr);
 }
 
 }  // namespace scenes::gameplay

@@ -83,11 +83,9 @@ class GuideDriverTest : public ::testing::TestWithParam<int> {
 protected:
     GuideDriverTest() {
         settings.openInMemory();
-        game::AdmobManager::_isInitialized.reset();
         vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
         scenes::registerAll(engine);
     }
-    ~GuideDriverTest() override { game::Menu_manager::VanLevels = 0; }
 
     vr::Log log;
     vr::SettingsStore settings{log};
@@ -97,7 +95,7 @@ protected:
 
 TEST_P(GuideDriverTest, FinishesTheLevelByTheArrowAlone) {
     const int L = GetParam();
-    game::Menu_manager::VanLevels = L;
+    game::Menu_manager::VanLevels(engine) = L;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     game::Van_manager& vm = *game::Van_manager::Instance;

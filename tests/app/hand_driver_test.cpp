@@ -182,7 +182,6 @@ class HandDriverTest : public ::testing::TestWithParam<int> {
 protected:
     HandDriverTest() {
         settings.openInMemory();
-        game::AdmobManager::_isInitialized.reset();
         vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
         scenes::registerAll(engine);
     }
@@ -195,7 +194,7 @@ protected:
 
 TEST_P(HandDriverTest, FinishesTheLevelWithKeysAndClicks) {
     const int level = GetParam();
-    game::Menu_manager::VanLevels = level;
+    game::Menu_manager::VanLevels(engine) = level;
     engine.loadScene(scenes::kGameplayScene);
     engine.frame(kFrame);
     HandDriver driver(engine, level);

@@ -52,12 +52,11 @@ std::vector<Footprint> solids(vr::Engine& engine) {
 class LevelClosure : public vr::testing::EngineTest, public ::testing::WithParamInterface<int> {
 protected:
     LevelClosure() { scenes::registerAll(engine); }
-    ~LevelClosure() override { game::Menu_manager::VanLevels = 0; }
 };
 
 TEST_P(LevelClosure, NoWayOutOfTheTownAndTheWholeRouteOpen) {
     const int L = GetParam();
-    game::Menu_manager::VanLevels = L;
+    game::Menu_manager::VanLevels(engine) = L;
     engine.loadScene(scenes::kGameplayScene);
     step();
     ASSERT_NE(game::Van_manager::Instance.get(), nullptr);

@@ -51,7 +51,6 @@ TEST(ReadGuide, PointsAlongTheRouteAheadRelativeToTheHeading) {
 class RouteGuideScene : public vr::testing::EngineTest {
 protected:
     RouteGuideScene() { scenes::registerAll(engine); }
-    ~RouteGuideScene() override { game::Menu_manager::VanLevels = 0; }
 
     void waitFor(const vr::Ref<vr::SceneObject>& o, int seconds = 30) {
         for (int i = 0; i < 60 * seconds && !(o && o->activeInHierarchy()); ++i) step();
@@ -73,7 +72,7 @@ protected:
 TEST_F(RouteGuideScene, FromTheEngineStartToThePickPointThenToTheFinishAndGoneWhenPaused) {
     const int L = 2;  // the driver starts at the wheel
     const scenes::LevelData& d = scenes::level(L);
-    game::Menu_manager::VanLevels = L;
+    game::Menu_manager::VanLevels(engine) = L;
     engine.loadScene(scenes::kGameplayScene);
     step();
     game::Van_manager& vm = *game::Van_manager::Instance;
