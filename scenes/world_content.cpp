@@ -378,8 +378,9 @@ void buildWorldAmbience(vr::Engine& e, const WorldAmbienceHooks& hooks) {
 }
 
 void buildMenuMusic(vr::Engine& e) {
-    // As loud as a level's music, so going from the menu to a drive keeps the loudness.
-    musicPlayer(e, "menumusic", 0.6f).addComponent<MusicAutoPlay>();
+    // About as loud as a drive (a level's music under the engine), so the step from the
+    // menu to the road keeps the loudness.
+    musicPlayer(e, "menumusic", 0.7f).addComponent<MusicAutoPlay>();
 }
 
 void buildMenuAmbience(vr::Engine& e) {

@@ -15,8 +15,16 @@ namespace {
 constexpr float kRoadShare = 0.75f;
 }  // namespace
 
-VanController* VanSounds::controller() const {
-    return object().getComponent<VanController>();
+VanController* VanSounds::controller() {
+    if (!controller_)
+        if (auto* c = object().getComponent<VanController>()) controller_ = c->ref<VanController>();
+    return controller_.get();
+}
+
+Body* VanSounds::body() {
+    if (!body_)
+        if (auto* b = object().getComponent<Body>()) body_ = b->ref<Body>();
+    return body_.get();
 }
 
 float VanSounds::thumpVolume(float impactSpeed) const {
@@ -62,10 +70,11 @@ void VanSounds::follow(AudioSource& source, bool running, float seconds) {
 
 void VanSounds::onFixedUpdate() {
     sinceThump_ += Engine::kFixedStep;
-    const Body* body = object().getComponent<Body>();
+    if (sinceThump_ < minThumpInterval || !thumpClip) return;
     AudioSource* source = impactSource.get();
-    if (!body || !source || !thumpClip || sinceThump_ < minThumpInterval) return;
-    const float volume = thumpVolume(body->impactSpeed());
+    const Body* hull = source ? body() : nullptr;
+    if (!hull) return;
+    const float volume = thumpVolume(hull->impactSpeed());
     if (volume <= 0 || !source->isActiveAndEnabled()) return;
     source->playOneShot(thumpClip, volume);
     sinceThump_ = 0;

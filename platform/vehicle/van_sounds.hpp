@@ -7,6 +7,10 @@
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 
+namespace vr {
+class Body;
+}
+
 namespace vr::vehicle {
 
 class VanController;
@@ -41,9 +45,13 @@ protected:
     void onFixedUpdate() override;
 
 private:
-    VanController* controller() const;
+    /// Found on the object once, not every frame.
+    VanController* controller();
+    Body* body();
     void follow(AudioSource& source, bool running, float seconds);
 
+    Ref<VanController> controller_;
+    Ref<Body> body_;
     float engineSpeed_ = 0;
     float level_ = 0;               // 0..1 of the running volume: fades in and out with the engine
     double sinceThump_ = 1e9;       // seconds of fixed steps since the last thump

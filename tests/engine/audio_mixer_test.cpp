@@ -139,9 +139,10 @@ TEST_F(AudioMixerTest, PauseHoldsAndOneShotsEndAndAGoneSourceFallsSilent) {
     s.unPause();
     frame();  // 0.1 s: the one-shot is over
     EXPECT_EQ(mixer.voicesOf(s.id()), 1);
+    const std::uint64_t id = s.id();
     engine.destroy(s.object());
     out = frame();
-    EXPECT_EQ(mixer.voicesOf(s.id()), 0);
+    EXPECT_EQ(mixer.voicesOf(id), 0);
     EXPECT_EQ(peak(out), 0.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene_object.hpp"
 #include "engine/ui.hpp"
 #include "game/shell/menu_manager.hpp"
+#include "platform/vehicle/van_controller.hpp"
 #include "game/shell/user_info.hpp"
 #include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
@@ -350,6 +351,30 @@ TEST_F(ShellTest, ThunderRollsOnlyWhileItRains) {
     EXPECT_EQ(countOf(oneShotsDuring(engine, 120, kCoarse), "thunder"), 0) << "day preset";
     press("Evining_Weather");
     EXPECT_EQ(countOf(oneShotsDuring(engine, 60, kCoarse), "thunder"), 0) << "evening preset";
+}
+
+TEST_F(ShellTest, TheEngineLoopPausesWithTheGameAndComesBackOnResume) {
+    load("Van-gameplay");
+    press("Skip");
+    step(kFps);
+    auto* van = engine.findComponent<vehicle::VanController>();
+    ASSERT_NE(van, nullptr);
+    auto* loop = engine.findAny("engine_sound")->getComponent<AudioSource>();
+    EXPECT_FALSE(loop->isPlaying()) << "the engine is off until started";
+    van->engineRunning = true;  // as Start does once its wait is over
+    step(kFps);
+    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_GT(loop->volume, 0.0f);
+
+    press("Game_Pause");
+    step(kFps);
+    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_TRUE(loop->isPaused());
+    EXPECT_EQ(engine.masterVolume(), 0.0f);
+    step(5 * kFps);  // the pause panel is up
+    press("Game_resume");
+    step(kFps);
+    EXPECT_TRUE(loop->isPlaying());
 }
 
 }  // namespace
