@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
-#include "platform/vehicle/camera_boom.hpp"
 
 namespace vr::vehicle {
 
 namespace {
 
 constexpr float kBoomReturn = 3.0f;      // 1/s the boom grows back at once a solid is gone
+constexpr float kBoomSettled = 1e-3f;   // metres short of its reach that count as there
 constexpr float kAheadWhenClose = 6.0f;  // metres further ahead it aims, pushed all the way in
 
 // Share of the remaining way covered this frame by a follower at `rate` per second.
@@ -28,6 +28,11 @@ Vec3 along(float yawDegrees) {
 void DrivingCamera::onLateUpdate() {
     SceneObject* t = target.get();
     if (!t) return;
+    // A hidden target (the driver once seated) is not followed; back, it is found at once.
+    if (!t->activeInHierarchy()) {
+        snap_ = true;
+        return;
+    }
     const Vec3 base = t->position();
     Vec3 fwd = t->rotation().forward();
     fwd.y = 0;
@@ -65,16 +70,18 @@ void DrivingCamera::onLateUpdate() {
     const Vec3 back = along(yaw_) * -distance;
     const Vec3 pivot = base + Vec3{0, height, 0};
     const Vec3 wanted = Vec3{base.x + back.x, baseY_ + height, base.z + back.z};
+    clearance_.begin(engine(), *t);
     const float full = vr::distance(pivot, wanted);
-    const float reach = boomReach(engine(), *t, pivot, wanted);
+    const float reach = clearance_.reach(pivot, wanted);
     // In at once before a solid, out again smoothly once it is gone.
     boom_ = snap_ ? reach : std::min(reach, boom_ + (reach - boom_) * follow(kBoomReturn, dt));
+    if (reach - boom_ < kBoomSettled) boom_ = reach;
     const float in = full > 0 ? 1 - boom_ / full : 0;  // share of the boom a solid took
     Vec3 position = full > 0 ? lerp(pivot, wanted, boom_ / full) : wanted;
     // Pushed in, it climbs and looks further ahead, over the target rather than at its roof.
     position = in > 0 && riseWhenClose > 0
-                   ? clearBoom(engine(), *t, position, position + Vec3{0, riseWhenClose * in, 0})
-                   : liftClearOf(*t, position);
+                   ? clearance_.clear(position, position + Vec3{0, riseWhenClose * in, 0})
+                   : clearance_.lift(position);
     const Vec3 ahead = follows ? (fwd.lengthSquared() > 0 ? fwd.normalized() : along(yaw_))
                                : along(yaw_);
     const Vec3 aim =

@@ -8,6 +8,7 @@
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/scene_object.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 
 namespace vr::vehicle {
 
@@ -38,6 +39,7 @@ protected:
     void onLateUpdate() override;
 
 private:
+    CameraClearance clearance_;
     bool snap_ = true;
     float yaw_ = 0;      // degrees
     float yawRate_ = 0;  // degrees/s

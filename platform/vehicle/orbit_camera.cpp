@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
-#include "platform/vehicle/camera_boom.hpp"
 
 namespace vr::vehicle {
 
@@ -36,7 +35,8 @@ void OrbitCamera::onLateUpdate() {
     const Vec3 pivot = t->position() + Vec3{0, pivotHeight, 0};
     const Vec3 back{-std::sin(yawRad) * std::cos(pitchRad), std::sin(pitchRad),
                     -std::cos(yawRad) * std::cos(pitchRad)};
-    const Vec3 position = clearBoom(engine(), *t, pivot, pivot + back * distance);
+    clearance_.begin(engine(), *t);
+    const Vec3 position = clearance_.clear(pivot, pivot + back * distance);
     object().setPose(position, Quat::lookRotation(pivot - position));
 }
 

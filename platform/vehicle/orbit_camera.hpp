@@ -9,6 +9,7 @@
 #include "engine/math.hpp"
 #include "engine/ref.hpp"
 #include "engine/scene_object.hpp"
+#include "platform/vehicle/camera_boom.hpp"
 
 namespace vr::vehicle {
 
@@ -41,6 +42,7 @@ protected:
     void onLateUpdate() override;
 
 private:
+    CameraClearance clearance_;
     float yaw_ = 0;     // degrees
     float pitch_ = 20;  // degrees
 };

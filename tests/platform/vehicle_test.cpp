@@ -728,6 +728,20 @@ TEST_F(CameraTest, ABoomThroughAWallIsPulledInFrontOfItAndOutAgain) {
                 orbit.distance, 1e-3f);
 }
 
+TEST_F(CameraTest, ACameraPushedIntoTheVansBoxIsLiftedOverItsRoof) {
+    auto& hull = target.addComponent<BoxVolume>();
+    hull.size = {2.0f, 2.3f, 5.2f};
+    hull.center = {0, 1.15f, 0};
+    orbit.setAngles(0, 20);  // its pivot is inside the van
+    solidBox(engine, "wall", {6.5f, 0, 20}, {1, 10, 30});  // 0.4 m behind the van's rear
+    step(3);
+    for (SceneObject* cam : {&orbitObject, &chaseObject}) {
+        SCOPED_TRACE(cam->name());
+        EXPECT_GE(cam->position().x, 7.0f + kLensRadius - 1e-3f);  // in front of the wall
+        EXPECT_GE(cam->position().y, 2.3f + kLensRadius - 1e-3f);  // over the roof
+    }
+}
+
 TEST_F(CameraTest, NeitherCameraEntersTheVanOrAWallOverADrive) {
     // A van in a street 12 m wide with a wall across its end; it drives into the end wall
     // turning hard, reverses out steering and drives off along a side wall.
