@@ -100,9 +100,7 @@ public:
     }
 
 private:
-    static bool shown(const vr::Ref<vr::SceneObject>& o) {
-        return o && o->activeInHierarchy();
-    }
+    static bool shown(const vr::Ref<vr::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
     /// A click at the centre of the button, if it is up.
     bool click(const char* name) {
