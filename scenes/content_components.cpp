@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/engine.hpp"
 #include "engine/ui_widgets.hpp"
 #include "platform/motion/character_controller.hpp"
 #include "platform/vehicle/van_controller.hpp"
@@ -28,7 +29,17 @@ void InputWhileShown::onUpdate() {
     c->inputEnabled = p && p->activeInHierarchy();
 }
 
+void Speedometer::onEnable() {
+    read();  // shown fresh the moment the controls come up
+}
+
 void Speedometer::onUpdate() {
+    sinceRead_ += engine().time().deltaTime();
+    if (sinceRead_ >= kReadEvery) read();
+}
+
+void Speedometer::read() {
+    sinceRead_ = 0;
     const vr::vehicle::VanController* v = van.get();
     vr::Text* t = readout.get();
     if (!v || !t) return;

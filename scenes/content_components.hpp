@@ -56,19 +56,25 @@ protected:
     void onUpdate() override;
 };
 
-/// The speedometer on the driving controls: the van's road speed in whole km/h. The text is
-/// written only when the whole number changes.
+/// The speedometer on the driving controls: the van's road speed in whole km/h. Like a van's
+/// own digital one it reads the speed a few times a second, and the text is written only when
+/// the whole number changes.
 class Speedometer : public vr::Component {
 public:
+    static constexpr double kReadEvery = 0.2;  // seconds of game time
+
     vr::Ref<vr::vehicle::VanController> van;
     vr::Ref<vr::Text> readout;
 
 protected:
-    void onEnable() override { shown_ = -1; }
+    void onEnable() override;
     void onUpdate() override;
 
 private:
+    void read();
+
     int shown_ = -1;
+    double sinceRead_ = 0;
 };
 
 }  // namespace scenes

@@ -110,6 +110,7 @@ void VanController::onFixedUpdate() {
         // Whoever holds a kinematic van places it by its pose; let go, it starts from rest.
         b->velocity = {};
         b->angularVelocity = {};
+        throttlePedal_ = brakePedal_ = 0;
         wallMemory_ = 0;
         return;
     }
@@ -133,7 +134,8 @@ void VanController::onFixedUpdate() {
     float side = dot(v, right);  // m/s
     // Scraping a wall the van points into: what the wall left is the road speed, all of it
     // along the wall (projecting it on the heading again would lose some at every step).
-    const bool scraping = wallMemory_ > 0 && dot(fwd * (before < 0 ? -1.0f : 1.0f), wallNormal_) < 0;
+    const bool scraping =
+        wallMemory_ > 0 && dot(fwd * (before < 0 ? -1.0f : 1.0f), wallNormal_) < 0;
     if (scraping) {
         before = std::copysign(horizontal(v).length(), before);
         side = 0;

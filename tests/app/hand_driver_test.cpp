@@ -4,6 +4,7 @@
 // arrow keys alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
+#include "engine/ui_widgets.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/gameplay/van_manager.hpp"
 #include "game/shell/menu_manager.hpp"
@@ -98,9 +100,7 @@ public:
     }
 
 private:
-    static bool shown(const vr::Ref<vr::SceneObject>& o) {
-        return o && o->activeInHierarchy();
-    }
+    static bool shown(const vr::Ref<vr::SceneObject>& o) { return o && o->activeInHierarchy(); }
 
     /// A click at the centre of the button, if it is up.
     bool click(const char* name) {
@@ -166,10 +166,25 @@ private:
         if (!last && away(next_) < kSlowFrom) target = kCornerKmh;
         if (std::abs(error) > 30) target = kCornerKmh;
         const float speed = c.speedKmh();
+        readSpeedometer(speed);
         in.setKey(vr::Key::Up, speed < target - 1);
         in.setKey(vr::Key::Down, speed > target + 4);
     }
 
+    /// What the speedometer shows against the van's speed; it reads a few times a second.
+    void readSpeedometer(float kmh) {
+        const vr::SceneObject* dial = engine_.find("speed_value");
+        const auto* text = dial ? dial->getComponent<vr::Text>() : nullptr;
+        if (!text || !dial->activeInHierarchy()) return;
+        ++speedometerSeen;
+        speedometerWorst = std::max(speedometerWorst, std::abs(std::stof(text->text()) - kmh));
+    }
+
+public:
+    int speedometerSeen = 0;
+    float speedometerWorst = 0;  // km/h
+
+private:
     vr::Engine& engine_;
     int level_;
     vr::Vec3 start_{};
@@ -207,6 +222,10 @@ TEST_P(HandDriverTest, FinishesTheLevelWithKeysAndClicks) {
     const vr::SceneObject* van = engine.find("PlayerVan1");
     ASSERT_TRUE(done) << "level " << level + 1 << " not finished; the van is at "
                       << van->position().x << ", " << van->position().z;
+    // The speedometer was up all the way and kept up with the van: no further behind than a
+    // fifth of a second of full braking, and the rounding.
+    EXPECT_GT(driver.speedometerSeen, 60 * 30);
+    EXPECT_LT(driver.speedometerWorst, 6.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HandDriverTest, ::testing::Range(0, 5),
