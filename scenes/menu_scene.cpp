@@ -103,9 +103,7 @@ void buildLogo(vr::Engine& e, vr::SceneObject& homepnl) {
     vr::Image& badge = well(e, homepnl, "home_logo", {60, 124, 548, 140}, kBar);
     badge.cornerRadius = 30;
     badge.shadow = kCardShadow;
-    vr::Image& picture = image(e, badge.object(), "home_logo_picture", {20, 20, 200, 100}, kWhite,
-                               vr::makeGameLogo());
-    picture.cornerRadius = 12;
+    image(e, badge.object(), "home_logo_picture", {20, 20, 200, 100}, kWhite, vr::makeGameLogo());
     vr::Text& name = label(e, badge.object(), "home_title", {232, 10, 300, 120}, "vanride", 84, kLogoInk);
     name.shadowColor = {0.55f, 0.22f, 0.02f, 1};
 }
