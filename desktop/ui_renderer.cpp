@@ -68,19 +68,24 @@ Turn elementTurn(const SceneObject& o, const UiRect& rect) {
 }  // namespace
 
 void UiRenderer::trackAppearances(double now) {
+    // Sorted vectors, reused, so a steady frame allocates nothing.
     drawnNow_.clear();
-    for (const UiElement& el : elements_) drawnNow_.insert(el.object);
+    for (const UiElement& el : elements_) drawnNow_.push_back(el.object);
+    std::sort(drawnNow_.begin(), drawnNow_.end());
+    auto in = [](const std::vector<const SceneObject*>& set, const SceneObject* o) {
+        return std::binary_search(set.begin(), set.end(), o);
+    };
     for (const UiElement& el : elements_) {
         const SceneObject* o = el.object;
-        if (drawnBefore_.contains(o)) continue;
-        // Only the top of what appeared fades; what came with it fades with it.
+        if (in(drawnBefore_, o)) continue;
+        // Only the top of what appeared fades; what came with it fades with it. Its first
+        // picture already shows a little of it, so a press never meets a blank.
         const SceneObject* parent = o->parent();
-        // Its first picture already shows a little of it, so a press never meets a blank.
-        if (!parent || drawnBefore_.contains(parent) || !drawnNow_.contains(parent))
+        if (!parent || in(drawnBefore_, parent) || !in(drawnNow_, parent))
             appearedAt_[o] = now - kAppearSeconds / 4;
     }
     std::erase_if(appearedAt_, [&](const auto& entry) {
-        return now - entry.second >= kAppearSeconds || !drawnNow_.contains(entry.first);
+        return now - entry.second >= kAppearSeconds || !in(drawnNow_, entry.first);
     });
     std::swap(drawnBefore_, drawnNow_);
 }

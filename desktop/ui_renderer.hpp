@@ -15,7 +15,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "desktop/painter.hpp"
@@ -60,7 +59,7 @@ private:
     std::vector<UiElement> elements_;
     std::vector<std::string> lines_;
 
-    std::unordered_set<const SceneObject*> drawnBefore_, drawnNow_;
+    std::vector<const SceneObject*> drawnBefore_, drawnNow_;  // sorted
     std::unordered_map<const SceneObject*, double> appearedAt_;  // real seconds
     bool loadPending_ = false;
     int sceneIndex_ = -1;

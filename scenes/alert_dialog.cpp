@@ -60,7 +60,10 @@ void buildAlertDialog(vr::Engine& e) {
     vr::SceneObject& box = e.createObject("dialogueBoxRect", &alertPanel);
     box.addComponent<vr::RectTransform>();
     auto& dialogueBoxRect = placed(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {800, 120});
-    box.addComponent<vr::Image>().color = kPanel;
+    auto& face = box.addComponent<vr::Image>();
+    face.color = kCard;
+    face.cornerRadius = kCardRadius;
+    face.shadow = kCardShadow;
     auto& messageText = richLabel(e, box, "messageText", 28);
 
     vr::SceneObject& titleBox = e.createObject("titleBoxRect", &box);
@@ -68,7 +71,9 @@ void buildAlertDialog(vr::Engine& e) {
     // Spans the box's width and stands on its top edge.
     auto& titleBoxRect = placed(titleBox, {0, 0}, {0.5f, 1}, {0, -8}, {0, 56});
     titleBoxRect.anchorMax = {1, 0};
-    titleBox.addComponent<vr::Image>().color = kButtonDark;
+    auto& titleFace = titleBox.addComponent<vr::Image>();
+    titleFace.color = kButtonDark;
+    titleFace.cornerRadius = kButtonRadius;
     auto& titleText = richLabel(e, titleBox, "titleText", 32);
 
     vr::Button& yesButton = alertButton(e, box, "yesButton", "Yes", -110, kButton);

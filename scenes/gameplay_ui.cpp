@@ -37,10 +37,11 @@ vr::SceneObject& holdControl(vr::Engine& e, vr::SceneObject& parent, const std::
                              Box box, const std::string& text, std::function<void()> press,
                              std::function<void()> release) {
     vr::Image& img = image(e, parent, name, box, kPad);
+    img.cornerRadius = kButtonRadius;
     auto& trigger = vr::EventTrigger::on(img.object());
     trigger.addEntry(vr::EventKind::PointerDown, std::move(press));
     trigger.addEntry(vr::EventKind::PointerUp, std::move(release));
-    caption(e, img.object(), text, 26);
+    caption(e, img.object(), text, kBodyText);
     return img.object();
 }
 
@@ -164,7 +165,7 @@ void pickButtons(vr::Engine& e, vr::SceneObject& canvas, Van_manager& vm,
 
     vr::SceneObject& boarding = filler(e, canvas, "btnz1");
     boarding.setActive(false);
-    label(e, boarding, "boarding_text", {20, 240, 600, 56}, "Passengers are boarding...", 30);
+    label(e, boarding, "boarding_text", {20, 240, 600, 56}, "Passengers are boarding...", kHeadingText);
     auto& closeSide = button(e, boarding, "sidedoor_closbtn", {1000, 400, 260, 90}, "Close door",
                              "Closebtn", call(vm, &Van_manager::Closebtn));
     also(closeSide, "Side_doorclose", &vm, &Van_manager::Side_doorclose);
@@ -212,8 +213,10 @@ void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     for (int L = 0; L < kLevelCount; ++L) {
         vr::SceneObject& note =
             element(e, canvas, "instruction" + std::to_string(L), {290, 170, 700, 90});
-        note.addComponent<vr::Image>().color = kShade;
-        label(e, note, note.name() + "_text", {20, 0, 580, 90}, kInstructions[L], 26);
+        auto& noteFace = note.addComponent<vr::Image>();
+        noteFace.color = kShade;
+        noteFace.cornerRadius = kButtonRadius;
+        label(e, note, note.name() + "_text", {20, 0, 580, 90}, kInstructions[L], kBodyText);
         panelButton(e, note, false, note, {620, 20, 60, 50}, "X");
         note.setActive(false);
         vm.instruction.push_back(note.ref());
@@ -240,18 +243,18 @@ void buildUi(vr::Engine& e, Van_manager& vm, game::Pick_passanger& pick) {
     pickButtons(e, canvas, vm, pick);
 
     vr::SceneObject& victory = panel(e, canvas, "victorypnl", false, {0.05f, 0.1f, 0.2f, 0.55f});
-    label(e, victory, "victory_text", {290, 260, 700, 120}, "Passengers delivered!", 56);
+    label(e, victory, "victory_text", {290, 260, 700, 120}, "Passengers delivered!", kDisplayText);
 
     // Above the medium banner that comes up at the bottom with this panel and the pause panel.
     constexpr Box kDialog{210, 56, 860, 330};
     vr::SceneObject& complete = cardPanel(e, canvas, "completepnl", false, kDialog);
-    label(e, complete, "complete_title", {340, 76, 600, 80}, "Level complete", 52).shadowColor =
+    label(e, complete, "complete_title", {340, 76, 600, 80}, "Level complete", kDisplayText).shadowColor =
         kTextShadow;
-    label(e, complete, "complete_reward", {340, 160, 600, 60}, "+500 coins", 36);
+    label(e, complete, "complete_reward", {340, 160, 600, 60}, "+500 coins", kHeadingText);
     leaveButtons(e, complete, vm, 260, true);
 
     vr::SceneObject& pause = cardPanel(e, canvas, "pausepnl", false, kDialog);
-    label(e, pause, "pause_title", {340, 76, 600, 80}, "Paused", 52).shadowColor = kTextShadow;
+    label(e, pause, "pause_title", {340, 76, 600, 80}, "Paused", kDisplayText).shadowColor = kTextShadow;
     withIcon(e,
              button(e, pause, "Game_resume", {350, 160, 240, 90}, "Resume", "Game_resume",
                     call(vm, &Van_manager::Game_resume)),

@@ -32,7 +32,7 @@ constexpr vr::UiColor kMark{0.2f, 0.85f, 0.3f, 1};
 constexpr vr::UiColor kBar{0.05f, 0.07f, 0.12f, 0.78f};
 constexpr vr::UiColor kLogoInk{1.0f, 0.82f, 0.22f, 1};
 
-constexpr float kStreetLength = 140;  // metres of the first level's road the menu shows
+constexpr float kStreetLength = 200;  // metres of the first level's road the menu shows
 constexpr float kStreetReach = 45;    // metres from the road to the farthest building shown
 constexpr float kOrbitSpeed = 4;      // degrees per second the camera circles the van at
 
@@ -68,14 +68,15 @@ void buildStreet(vr::Engine& e) {
     vr::SceneObject& van = placePose(e, "menu_van", &root, first.vanStart);
     dressVan(e, van, m);
 
-    // The camera rides an arm turning about the van, a little above its roof.
+    // The camera rides an arm turning about the van, a little above its roof; the arm is
+    // shorter than the street is wide, so no building ever comes between.
     vr::SceneObject& arm = place(e, "menu_orbit", nullptr, first.vanStart.position,
                                  first.vanStart.rotation() * vr::Quat::yaw(-35));
     auto& turn = arm.addComponent<game::Rotation>();
     turn.speed = kOrbitSpeed;
     turn.y = true;
     // It looks past the van's side, so the van stands right of the menu's column of buttons.
-    const vr::Vec3 eye{0, 3.0f, -11.0f}, focus{-5.0f, 1.7f, 0};
+    const vr::Vec3 eye{0, 2.8f, -8.0f}, focus{-3.7f, 1.6f, 0};
     vr::SceneObject& camera = lookingCamera(e, "menu_camera", &arm, eye, focus, 0);
     camera.getComponent<vr::Camera>()->farClip = 260;
 
@@ -103,9 +104,7 @@ void buildLogo(vr::Engine& e, vr::SceneObject& homepnl) {
     vr::Image& badge = well(e, homepnl, "home_logo", {60, 124, 548, 140}, kBar);
     badge.cornerRadius = 30;
     badge.shadow = kCardShadow;
-    vr::Image& picture = image(e, badge.object(), "home_logo_picture", {20, 20, 200, 100}, kWhite,
-                               vr::makeGameLogo());
-    picture.cornerRadius = 12;
+    image(e, badge.object(), "home_logo_picture", {20, 20, 200, 100}, kWhite, vr::makeGameLogo());
     vr::Text& name = label(e, badge.object(), "home_title", {232, 10, 300, 120}, "vanride", 84, kLogoInk);
     name.shadowColor = {0.55f, 0.22f, 0.02f, 1};
 }

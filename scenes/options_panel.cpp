@@ -77,7 +77,7 @@ vr::SceneObject& buildOptionsPanel(vr::Engine& e, vr::SceneObject& parent) {
     panel.optionspnl = pnl.ref();
 
     title(e, pnl, "opt_title", "Options");
-    panel.hintText = label(e, pnl, "opt_hint", {720, 56, 520, 32}, "", 20).ref<vr::Text>();
+    panel.hintText = label(e, pnl, "opt_hint", {720, 56, 520, 32}, "", kSmallText).ref<vr::Text>();
 
     volumeRow(e, pnl, panel, OptionsPanel::kMaster, "master", "Volume", 110);
     volumeRow(e, pnl, panel, OptionsPanel::kMusic, "music", "Music", 180);
@@ -93,13 +93,13 @@ vr::SceneObject& buildOptionsPanel(vr::Engine& e, vr::SceneObject& parent) {
            call(panel, &OptionsPanel::resetBindings), kButtonDark);
     withIcon(e, panelButton(e, pnl, false, pnl, {340, 625, 250, 64}, "Close"), vr::makeBackIcon());
 
-    label(e, pnl, "opt_keys_title", {720, 90, 500, 36}, "Keyboard", 26).alignment =
+    label(e, pnl, "opt_keys_title", {720, 90, 500, 36}, "Keyboard", kBodyText).alignment =
         vr::TextAlignment::Left;
     float y = 128;
     for (std::size_t i = 0; i < vr::options::kKeySlots.size(); ++i, y += kRow)
         bindingRow(e, pnl, panel, true, static_cast<int>(i), vr::options::kKeySlots[i].id,
                    vr::options::kKeySlots[i].label, y);
-    label(e, pnl, "opt_pad_title", {720, y + 4, 500, 36}, "Gamepad", 26).alignment =
+    label(e, pnl, "opt_pad_title", {720, y + 4, 500, 36}, "Gamepad", kBodyText).alignment =
         vr::TextAlignment::Left;
     y += 42;
     for (std::size_t i = 0; i < vr::options::kPadSlots.size(); ++i, y += kRow)

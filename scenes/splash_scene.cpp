@@ -11,9 +11,9 @@ vr::SceneObject& loadingPanel(vr::Engine& e, vr::SceneObject& canvas, const std:
                               const std::string& caption, float progress) {
     vr::SceneObject& p = panel(e, canvas, name, false, {0.05f, 0.08f, 0.14f, 1});
     // Between the two banners the splash brings up, top centre and a tall one bottom centre.
-    label(e, p, name + "_text", {440, 250, 400, 50}, caption, 32);
-    image(e, p, name + "_track", {340, 320, 600, 18}, {0.2f, 0.25f, 0.35f, 1});
-    image(e, p, name + "_bar", {340, 320, 600 * progress, 18}, {0.95f, 0.62f, 0.10f, 1});
+    label(e, p, name + "_text", {440, 250, 400, 50}, caption, kHeadingText);
+    well(e, p, name + "_track", {340, 320, 600, 18}, {0.2f, 0.25f, 0.35f, 1});
+    well(e, p, name + "_bar", {340, 320, 600 * progress, 18}, kButton);
     return p;
 }
 
@@ -23,7 +23,10 @@ void buildSplash(vr::Engine& e) {
     vr::SceneObject& canvas = makeCanvas(e, "SplashCanvas");
     vr::SceneObject& logo = panel(e, canvas, "logopnl", true, {0.05f, 0.08f, 0.14f, 1});
     image(e, logo, "logo_picture", {440, 200, 400, 200}, kWhite, vr::makeGameLogo());
-    label(e, logo, "logo_title", {340, 430, 600, 60}, "vanride", 48);
+    // The name in the menu logo's lettering.
+    vr::Text& name = label(e, logo, "logo_title", {340, 420, 600, 80}, "vanride", 64,
+                           {1.0f, 0.82f, 0.22f, 1});
+    name.shadowColor = {0.55f, 0.22f, 0.02f, 1};
     vr::SceneObject& loading = loadingPanel(e, canvas, "loading", "Loading...", 0.45f);
     vr::SceneObject& loading1 = loadingPanel(e, canvas, "loading1", "Almost there...", 0.9f);
 

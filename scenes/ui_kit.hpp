@@ -32,6 +32,7 @@ inline constexpr vr::UiColor kClear{0, 0, 0, 0};
 inline constexpr vr::UiColor kTextShadow{0, 0, 0, 0.35f};
 
 // Type sizes, canvas units.
+inline constexpr float kDisplayText = 52; // the headline of a result or a pause
 inline constexpr float kTitleText = 40;   // a panel's title
 inline constexpr float kHeadingText = 30; // a heading on a panel, big figures
 inline constexpr float kBodyText = 26;    // running text, labels
