@@ -14,15 +14,15 @@ namespace {
 
 using vr::Vec3;
 
-constexpr float kLineWidth = 1.2f;       // metres
-constexpr float kLineHeight = 0.06f;     // metres above the ground, over the road's markings
-constexpr float kMoveStep = 1.0f;        // metres the van moves before the guide reads again
-constexpr float kTurnStepCos = 0.99985f; // or turns 2°: the cosine of half that
-constexpr int kLookEvery = 3;            // frames between looks at the van
-constexpr int kIdleLooks = 4;            // looks between looks at the pause and the goal
-constexpr float kAimPastGoal = 6.0f;     // metres: near the goal the arrow points on through it
+constexpr float kLineWidth = 1.2f;        // metres
+constexpr float kLineHeight = 0.06f;      // metres above the ground, over the road's markings
+constexpr float kMoveStep = 1.0f;         // metres the van moves before the guide reads again
+constexpr float kTurnStepCos = 0.99985f;  // or turns 2°: the cosine of half that
+constexpr int kLookEvery = 3;             // frames between looks at the van
+constexpr int kIdleLooks = 4;             // looks between looks at the pause and the goal
+constexpr float kAimPastGoal = 6.0f;      // metres: near the goal the arrow points on through it
 constexpr float kArrowStep = 360.0f / static_cast<float>(vr::kArrowSteps);
-constexpr int kDistanceStep = 10;        // metres the shown distance moves in
+constexpr int kDistanceStep = 10;  // metres the shown distance moves in
 constexpr vr::UiColor kToPick{1.0f, 0.80f, 0.20f, 1};
 constexpr vr::UiColor kToFinish{0.30f, 0.90f, 0.40f, 1};
 

@@ -93,8 +93,8 @@ TEST_F(RouteGuideScene, FromTheEngineStartToThePickPointThenToTheFinishAndGoneWh
     EXPECT_EQ(visiblePieces(), 1);
     EXPECT_NEAR(guide->line[0]->size.z, d.pickAt, 1.0f);
 
-    // The pause takes the guide away within a fifth of a second, under the loading panel that covers
-    // the screen first; the resume brings it back.
+    // The pause takes the guide away within a fifth of a second, under the loading panel that
+    // covers the screen first; the resume brings it back.
     ASSERT_EQ(ui().press("Game_Pause"), vr::PressResult::Clicked);
     step(12);
     EXPECT_TRUE(vm.loadingpnl->activeSelf());
