@@ -96,9 +96,9 @@ void routeGuide(vr::Engine& e, vr::SceneObject& pnl, Van_manager& vm) {
     guide.map = MapFrame::fit(d.route, kMapSize, 14);
     std::vector<vr::Vec2> road;
     for (vr::Vec3 p : d.route) road.push_back(guide.map.toMap(p));
-    vr::Image& map = decal(e, view, "guide_map", {20, 96, kMapSize, kMapSize}, kWhite,
-                           vr::makeMapPicture("map" + std::to_string(L), static_cast<int>(kMapSize),
-                                              std::move(road)));
+    vr::Image& map = decal(
+        e, view, "guide_map", {20, 96, kMapSize, kMapSize}, kWhite,
+        vr::makeMapPicture("map" + std::to_string(L), static_cast<int>(kMapSize), std::move(road)));
     vr::Image& goal = decal(e, map.object(), "guide_map_goal", {0, 0, 14, 14}, kWhite);
     vr::Image& van = decal(e, map.object(), "guide_map_van", {0, 0, 26, 26}, {0.4f, 0.75f, 1, 1});
     guide.goalMarker = goal.object().getComponent<vr::RectTransform>()->ref<vr::RectTransform>();

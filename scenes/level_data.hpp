@@ -120,7 +120,9 @@ inline constexpr vr::Vec3 kSeatSize{0.45f, 1.2f, 0.45f};
 inline constexpr float kPassengerSpeed = 1.8f;  // m/s along the walk
 inline constexpr float kRoadWidth = 10.0f;
 inline constexpr float kKerbOffset = 2.5f;  // boarding and drop poses right of the centre
-inline constexpr float kFenceOffset = 10.2f;  // metres from the centreline to the fence ring's middle
+/// Metres from the centreline to the fence ring's middle: past the ends of the zones across the
+/// street (10 m each side), in front of every facade.
+inline constexpr float kFenceOffset = 10.2f;
 inline constexpr float kFenceHeight = 1.2f;
 inline constexpr float kFenceThickness = 0.3f;
 

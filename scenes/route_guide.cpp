@@ -14,12 +14,15 @@ namespace {
 
 using vr::Vec3;
 
-constexpr float kLineWidth = 1.2f;       // metres
-constexpr float kLineHeight = 0.06f;     // metres above the ground, over the road's markings
-constexpr float kLineStep = 0.5f;        // metres the van moves on before the band is laid again
-constexpr float kAimPastGoal = 6.0f;     // metres: near the goal the arrow points on through it
+constexpr float kLineWidth = 1.2f;        // metres
+constexpr float kLineHeight = 0.06f;      // metres above the ground, over the road's markings
+constexpr float kMoveStep = 1.0f;         // metres the van moves before the guide reads again
+constexpr float kTurnStepCos = 0.99985f;  // or turns 2°: the cosine of half that
+constexpr int kLookEvery = 3;             // frames between looks at the van
+constexpr int kIdleLooks = 4;             // looks between looks at the pause and the goal
+constexpr float kAimPastGoal = 6.0f;      // metres: near the goal the arrow points on through it
 constexpr float kArrowStep = 360.0f / static_cast<float>(vr::kArrowSteps);
-constexpr int kDistanceStep = 10;        // metres the shown distance moves in
+constexpr int kDistanceStep = 10;  // metres the shown distance moves in
 constexpr vr::UiColor kToPick{1.0f, 0.80f, 0.20f, 1};
 constexpr vr::UiColor kToFinish{0.30f, 0.90f, 0.40f, 1};
 
@@ -96,21 +99,36 @@ void RouteGuide::onDisable() {
 }
 
 void RouteGuide::onUpdate() {
-    refresh(false);
+    // A twentieth of a second apart is smooth enough for an arrow that turns in steps.
+    if (++frames_ % kLookEvery == 0) refresh(false);
 }
 
 void RouteGuide::refresh(bool force) {
     const game::Van_manager* vm = manager.get();
     const vr::SceneObject* van = vm ? vm->PlayerVan1.get() : nullptr;
     if (!van) return;
-    show(!shown(vm->pausepnl) && !shown(vm->loadingpnl));
-
-    const LevelData& d = scenes::level(level);
+    // Nothing it shows changes until the van has moved on or turned a little. The pause and the
+    // goal are looked at now and then: a pause covers the screen with its loading panel first,
+    // and the goal changes while the driving controls, and the guide with them, are away.
+    const Vec3 at = van->position();
+    const vr::Quat turn = van->rotation();
+    const float sameTurn =
+        turn.w * readTurn_.w + turn.x * readTurn_.x + turn.y * readTurn_.y + turn.z * readTurn_.z;
+    const bool moved = (at - readAt_).lengthSquared() >= kMoveStep * kMoveStep ||
+                       std::abs(sameTurn) < kTurnStepCos;
+    if (!force && !moved && ++idleLooks_ < kIdleLooks) return;
+    idleLooks_ = 0;
+    // Back from a pause everything is laid again.
+    force = show(!shown(vm->pausepnl) && !shown(vm->loadingpnl)) || force;
     const RouteGoal goal = routeGoal(*vm, level);
     const bool newGoal = goal.at != goal_.at || force;
     goal_ = goal;
-    const float yaw = van->rotation().yawDegrees();
-    reading_ = readGuide(d.route, goal, van->position(), yaw);
+    if (!newGoal && !moved) return;
+    readAt_ = at;
+    readTurn_ = turn;
+    const LevelData& d = scenes::level(level);
+    const float yaw = turn.yawDegrees();
+    reading_ = readGuide(d.route, goal, at, yaw);
 
     if (auto* a = arrow.get(); a && (stepOf(reading_.bearing) != arrowStep_ || force)) {
         arrowStep_ = stepOf(reading_.bearing);
@@ -124,7 +142,7 @@ void RouteGuide::refresh(bool force) {
             t->setText((goal.finish ? "Finish " : "Pick point ") + std::to_string(metres) + " m");
         }
     }
-    if (auto* m = vanMarker.get()) m->anchoredPosition = map.toMap(van->position()) - m->sizeDelta * 0.5f;
+    if (auto* m = vanMarker.get()) m->anchoredPosition = map.toMap(at) - m->sizeDelta * 0.5f;
     if (auto* img = vanMarkerImage.get(); img && (stepOf(yaw) != vanStep_ || force)) {
         vanStep_ = stepOf(yaw);
         img->picture = vr::makeArrowIcon(vanStep_);
@@ -136,7 +154,7 @@ void RouteGuide::refresh(bool force) {
         if (auto* img = goalMarkerImage.get()) img->color = goal.finish ? kToFinish : kToPick;
         if (auto* a = arrow.get()) a->color = goal.finish ? kToFinish : kToPick;
     }
-    if (newGoal || std::abs(reading_.progress - linedFrom_) >= kLineStep) {
+    if (newGoal || std::abs(reading_.progress - linedFrom_) >= kMoveStep) {
         linedFrom_ = reading_.progress;
         for (auto& piece : line)
             if (auto* r = piece.get()) r->material = goal.finish ? lineToFinish : lineToPick;
@@ -144,14 +162,15 @@ void RouteGuide::refresh(bool force) {
     }
 }
 
-void RouteGuide::show(bool on) {
-    if (on == shown_) return;
+bool RouteGuide::show(bool on) {
+    if (on == shown_) return false;
     shown_ = on;
     if (auto* v = view.get()) v->setActive(on);
     linedFrom_ = -1;  // laid again, or hidden, now
     if (!on)
         for (auto& piece : line)
             if (auto* r = piece.get()) r->visible = false;
+    return true;
 }
 
 void RouteGuide::layLine(const std::vector<Vec3>& route, float from, float to) {

@@ -78,10 +78,15 @@ protected:
 
 private:
     void refresh(bool force);
-    void show(bool shown);
+    /// Whether that changed anything.
+    bool show(bool shown);
     void layLine(const std::vector<vr::Vec3>& route, float from, float to);
 
     GuideReading reading_;
+    vr::Vec3 readAt_{};  // the van's pose at the last reading
+    vr::Quat readTurn_{};
+    int idleLooks_ = 0;
+    int frames_ = 0;
     RouteGoal goal_{-1, -1, false};
     int arrowStep_ = -1;
     int vanStep_ = -1;

@@ -29,11 +29,11 @@ constexpr vr::Ticks kFrame = vr::kTicksPerSecond / 60;
 constexpr int kMaxFrames = 60 * 60 * 8;  // eight minutes of play a level
 
 // The driver's habits: nothing here is read from the level.
-constexpr float kCruise = 9.0f;       // m/s
-constexpr float kTurning = 4.5f;      // m/s while the arrow points well off the bonnet
-constexpr float kFullLock = 35.0f;    // degrees of arrow for full steering
-constexpr float kArriving = 1.2f;     // m/s² the driver slows at towards the shown distance
-constexpr float kStuck = 0.3f;        // m/s under throttle: against something
+constexpr float kCruise = 9.0f;     // m/s
+constexpr float kTurning = 4.5f;    // m/s while the arrow points well off the bonnet
+constexpr float kFullLock = 35.0f;  // degrees of arrow for full steering
+constexpr float kArriving = 1.2f;   // m/s² the driver slows at towards the shown distance
+constexpr float kStuck = 0.3f;      // m/s under throttle: against something
 constexpr double kStuckSeconds = 1.5;
 constexpr double kBackUpSeconds = 2.0;
 
@@ -124,7 +124,8 @@ TEST_P(GuideDriverTest, FinishesTheLevelByTheArrowAlone) {
             legs->autopilotTarget = vm.doorpoint[L_]->position();
             walking = true;
         }
-        if (!seated && shown(vm.startbtn)) seated = ui.press("Start_engin") == vr::PressResult::Clicked;
+        if (!seated && shown(vm.startbtn))
+            seated = ui.press("Start_engin") == vr::PressResult::Clicked;
         if (shown(vm.sidedoorbtn) || shown(vm.backdoor_forpick)) ui.press("Pickpasangr");
         if (shown(vm.sidedoor_closbtn) || shown(vm.backdoor_close))
             boarded = ui.press("Closebtn") == vr::PressResult::Clicked || boarded;
@@ -138,9 +139,9 @@ TEST_P(GuideDriverTest, FinishesTheLevelByTheArrowAlone) {
     }
     EXPECT_TRUE(sawGuide);
     EXPECT_TRUE(boarded) << "never boarded at level " << L;
-    EXPECT_TRUE(shown(vm.completepnl)) << "level " << L << " not finished; the van at "
-                                       << vm.PlayerVan1->position().x << ", "
-                                       << vm.PlayerVan1->position().z;
+    EXPECT_TRUE(shown(vm.completepnl))
+        << "level " << L << " not finished; the van at " << vm.PlayerVan1->position().x << ", "
+        << vm.PlayerVan1->position().z;
     EXPECT_EQ(settings.getInt("Quorlix" + std::to_string(L)), 1);
 }
 

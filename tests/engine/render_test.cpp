@@ -347,6 +347,24 @@ TEST(PicturesTest, SinglePicturesHaveTheirSizesAndShapes) {
     EXPECT_EQ(makeVanTexture(-1)->pixelData().size(), static_cast<std::size_t>(kWideWidth * kWideHeight));
 }
 
+TEST(PicturesTest, TheArrowTurnsClockwiseByItsStepAndTheMapDrawsItsRoad) {
+    // Up at step 0, right a quarter turn on, down half a turn on; any step folds round.
+    auto alpha = [](const PictureRef& p, int x, int y) { return unpackPixel(at(*p, x, y)).a; };
+    const int quarter = kArrowSteps / 4;
+    EXPECT_GT(alpha(makeArrowIcon(0), 32, 8), 0.9f);
+    EXPECT_LT(alpha(makeArrowIcon(0), 56, 32), 0.1f);
+    EXPECT_GT(alpha(makeArrowIcon(quarter), 56, 32), 0.9f);
+    EXPECT_GT(alpha(makeArrowIcon(2 * quarter), 32, 56), 0.9f);
+    EXPECT_EQ(makeArrowIcon(-quarter), makeArrowIcon(3 * quarter));
+    EXPECT_EQ(makeArrowIcon(kArrowSteps + 1)->name, "arrow1");
+
+    PictureRef map = makeMapPicture("map_test", 100, {{20, 80}, {20, 20}, {80, 20}});
+    EXPECT_EQ(map->width, 100);
+    Color road = unpackPixel(at(*map, 20, 50)), ground = unpackPixel(at(*map, 60, 60));
+    EXPECT_GT(road.r, ground.r + 0.5f);
+    EXPECT_GT(ground.a, 0.5f);  // a tile, not a hole in the screen
+}
+
 TEST(PicturesTest, APictureIsMadeOncePerProcessAndDrawnOnlyWhenAsked) {
     PictureRef van = makeVanTexture(4242);  // a variant no other test asks for
     EXPECT_EQ(makeVanTexture(4242), van);   // the same picture: a renderer keys on it

@@ -19,10 +19,10 @@ namespace {
 
 using vr::Vec3;
 
-constexpr float kCell = 0.5f;       // metres
-constexpr float kField = 60.0f;     // metres of ground searched beyond the route's bounds
-constexpr float kVanHalf = 0.9f;    // metres: a gap under twice this stops a van 2 m wide
-constexpr float kWallTop = 0.3f;    // metres: lower solids are ground the van drives over
+constexpr float kCell = 0.5f;     // metres
+constexpr float kField = 60.0f;   // metres of ground searched beyond the route's bounds
+constexpr float kVanHalf = 0.9f;  // metres: a gap under twice this stops a van 2 m wide
+constexpr float kWallTop = 0.3f;  // metres: lower solids are ground the van drives over
 
 /// A solid's footprint on the ground, grown by half a van.
 struct Footprint {
@@ -72,7 +72,8 @@ TEST_P(LevelClosure, NoWayOutOfTheTownAndTheWholeRouteOpen) {
     const int nx = static_cast<int>((maxX + kField - minX) / kCell) + 1;
     const int nz = static_cast<int>((maxZ + kField - minZ) / kCell) + 1;
     auto cellOf = [&](Vec3 p) {
-        return std::pair{static_cast<int>((p.x - minX) / kCell), static_cast<int>((p.z - minZ) / kCell)};
+        return std::pair{static_cast<int>((p.x - minX) / kCell),
+                         static_cast<int>((p.z - minZ) / kCell)};
     };
     auto centreOf = [&](int x, int z) {
         return Vec3{minX + (static_cast<float>(x) + 0.5f) * kCell, 0,
@@ -115,7 +116,8 @@ TEST_P(LevelClosure, NoWayOutOfTheTownAndTheWholeRouteOpen) {
     const float length = scenes::routeLength(d.route);
     for (float at = 0; at <= length; at += 1) {
         auto [x, z] = cellOf(scenes::routePose(d.route, at).position);
-        EXPECT_TRUE(reached[index(x, z)]) << "level " << L << ": the route is closed at " << at << " m";
+        EXPECT_TRUE(reached[index(x, z)])
+            << "level " << L << ": the route is closed at " << at << " m";
     }
 }
 

@@ -92,14 +92,16 @@ TEST_F(RouteGuideScene, FromTheEngineStartToThePickPointThenToTheFinishAndGoneWh
     EXPECT_EQ(visiblePieces(), 1);
     EXPECT_NEAR(guide->line[0]->size.z, d.pickAt, 1.0f);
 
-    // The pause takes the guide away with the driving controls' use; the resume brings it back.
+    // The pause takes the guide away within a fifth of a second, under the loading panel that
+    // covers the screen first; the resume brings it back.
     ASSERT_EQ(ui().press("Game_Pause"), vr::PressResult::Clicked);
-    step();
+    step(12);
+    EXPECT_TRUE(vm.loadingpnl->activeSelf());
     EXPECT_FALSE(guide->view->activeSelf());
     EXPECT_EQ(visiblePieces(), 0);
     waitFor(vm.pausepnl);
     ASSERT_EQ(ui().press("Game_resume"), vr::PressResult::Clicked);
-    step();
+    step(12);
     EXPECT_TRUE(guide->view->activeSelf());
     EXPECT_EQ(visiblePieces(), 1);
 
