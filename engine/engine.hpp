@@ -192,6 +192,8 @@ private:
     void attached(SceneObject& object, Component& component);
     void activated(SceneObject& object);
     void deactivated(SceneObject& object);
+    /// onCreate, with the component's membership first (see Component::membership).
+    void createComponent(Component& c);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     /// Started and effective: on the lists of the hooks it has.
