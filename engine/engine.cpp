@@ -349,6 +349,31 @@ bool Engine::openUrl(std::string_view url) {
 
 // Frame -----------------------------------------------------------------------------------------
 
+void Engine::registerSystem(const std::type_info& info) {
+    const std::type_index type(info);
+    const bool inUse = std::any_of(systems_.begin(), systems_.end(), [&](EngineSystem* s) {
+        return std::type_index(typeid(*s)) == type;
+    });
+    if (inUse || std::find(systemOrder_.begin(), systemOrder_.end(), type) != systemOrder_.end()) {
+        log_.error("registerSystem: " + shortTypeName(info) +
+                   (inUse ? " is in use already" : " is registered already") +
+                   "; the order stays as it was");
+        return;
+    }
+    systemOrder_.push_back(type);
+}
+
+void Engine::placeSystem(EngineSystem& system) {
+    auto rank = [this](EngineSystem& s) {
+        auto at = std::find(systemOrder_.begin(), systemOrder_.end(), std::type_index(typeid(s)));
+        return static_cast<std::size_t>(at - systemOrder_.begin());  // unregistered: the size
+    };
+    const std::size_t mine = rank(system);
+    auto before = std::find_if(systems_.begin(), systems_.end(),
+                               [&](EngineSystem* s) { return rank(*s) > mine; });
+    systems_.insert(before, &system);
+}
+
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
 
 double Engine::fixedStepFraction() const {

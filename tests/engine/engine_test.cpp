@@ -310,5 +310,50 @@ TEST_F(EngineTest, EngineTypesStayRegisteredWhateverHooksASubclassOverrides) {
     EXPECT_TRUE(engine.world<AudioSystem>().sources().empty());
 }
 
+// Systems step in the order registered, whatever is made first; one nobody registered goes after
+// them, in the order of first use; registering twice or late is logged and changes nothing.
+TEST_F(EngineTest, SystemsStepInTheRegisteredOrderWhateverIsMadeFirst) {
+    struct Stepper : EngineSystem {
+        std::vector<std::string>* steps = nullptr;
+        std::string name;
+        void fixedStep(double) override { steps->push_back(name); }
+        void lateFrame() override { steps->push_back(name + ".late"); }
+    };
+    struct A : Stepper {
+        explicit A(Engine&) {}
+    };
+    struct B : Stepper {
+        explicit B(Engine&) {}
+    };
+    struct C : Stepper {
+        explicit C(Engine&) {}
+    };
+    struct D : Stepper {
+        explicit D(Engine&) {}
+    };
+    LogCapture lines(log);
+    engine.registerSystem<B>();
+    engine.registerSystem<A>();
+    engine.registerSystem<B>();
+    auto name = [&](Stepper& s, const char* n) {
+        s.steps = &ev;
+        s.name = n;
+    };
+    name(engine.world<C>(), "C");  // unregistered: after the registered ones
+    name(engine.world<A>(), "A");
+    name(engine.world<D>(), "D");
+    name(engine.world<B>(), "B");
+    engine.registerSystem<C>();
+    engine.frame(secondsToTicks(Engine::kFixedStep));
+    EXPECT_EQ(ev, (std::vector<std::string>{"B", "A", "C", "D", "B.late", "A.late", "C.late",
+                                            "D.late"}));
+    ASSERT_EQ(lines.lines.size(), 2u);
+    EXPECT_NE(lines.lines[0].second.find("registerSystem: B is registered already"),
+              std::string::npos)
+        << lines.lines[0].second;
+    EXPECT_NE(lines.lines[1].second.find("registerSystem: C is in use already"), std::string::npos)
+        << lines.lines[1].second;
+}
+
 }  // namespace
 }  // namespace vr::testing
