@@ -23,6 +23,7 @@
 #include "app/recorder.hpp"
 #include "app/report.hpp"
 #include "app/script.hpp"
+#include "app/systems.hpp"
 #include "desktop/desktop.hpp"
 #include "scenes/launch_options.hpp"
 #include "scenes/scenes.hpp"
@@ -184,6 +185,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     }
 
     vr::Engine engine(log, settings, platform, options.seed);
+    registerSystems(engine);
     simulated.elapsedSeconds = [&engine] { return engine.time().realTime(); };
     if (recorder) recorder->attach(engine);
     if (options.tracePath) {

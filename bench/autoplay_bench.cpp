@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/autoplay.hpp"
+#include "app/systems.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform_services.hpp"
 #include "engine/settings_store.hpp"
@@ -31,6 +32,7 @@ void BM_AutoplayFiveLevels(benchmark::State& state) {
         settings.openInMemory();
         vr::SettablePlatformServices platform;
         vr::Engine engine(log, settings, platform);
+        app::registerSystems(engine);
         scenes::registerAll(engine);
         engine.loadScene(scenes::kStartScene);
         app::AutoPilot pilot(engine, {});

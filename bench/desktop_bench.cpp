@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/autoplay.hpp"
+#include "app/systems.hpp"
 #include "bench/bench_rig.hpp"
 #include "desktop/desktop.hpp"
 #include "engine/render.hpp"
@@ -130,6 +131,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
         vr::Engine& e = *rig.engine;
         rig.platform.memoryMb = static_cast<int>(state.range(0));
         rig.platform.elapsedSeconds = [&e] { return e.time().realTime(); };
+        app::registerSystems(e);
         scenes::registerAll(e);
         e.loadScene(scenes::kStartScene);
         app::AutoPilot pilot(e, {});

@@ -172,18 +172,18 @@ Vec3 AudioSource::position() const {
     return object().position();
 }
 
-void AudioSource::onEnable() {
-    system_ = &engine().world<AudioSystem>();
-    system_->add(*this);
-    if (playOnAwake && clip_) play();
-}
-
-void AudioSource::onDisable() {
-    settle();
-    if (sounding()) trace("stop", clip_);
-    halt();
-    if (system_) system_->remove(*this);
-    system_ = nullptr;
+void AudioSource::membership(Membership stage) {
+    if (stage == Membership::Enabled) {
+        system_ = &engine().world<AudioSystem>();
+        system_->add(*this);
+        if (playOnAwake && clip_) play();
+    } else if (stage == Membership::Disabled) {
+        settle();
+        if (sounding()) trace("stop", clip_);
+        halt();
+        if (system_) system_->remove(*this);
+        system_ = nullptr;
+    }
 }
 
 // AudioSystem -----------------------------------------------------------------------------------

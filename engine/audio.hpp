@@ -118,12 +118,10 @@ public:
     std::uint64_t id() const { return id_; }
     Vec3 position() const;
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class AudioSystem;
+    /// Joins the mixer while effective (and plays on awake); falls silent and leaves it when not.
+    void membership(Membership stage) final;
 
     struct Voice {
         AudioClipRef clip;

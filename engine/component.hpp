@@ -5,7 +5,11 @@
 //
 // The three per-frame hooks of this class do nothing but tell the engine so: after the first
 // call it stops calling a hook that a component's class does not override. An override never
-// calls them.
+// calls them. The others do nothing: an override may call the base or not.
+//
+// What an engine type joins while it lives or is effective (the render lists, physics, audio,
+// the UI's canvases) is not in those hooks but in `membership`, which the engine calls itself
+// around them, so a subclass overriding a hook cannot leave a component unregistered.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,14 @@ class BoxVolume;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
+    /// When the engine calls `membership`.
+    enum class Membership {
+        Created,    // before onCreate
+        Enabled,    // before onEnable
+        Disabled,   // after onDisable
+        Destroyed,  // after onDestroy
+    };
+
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -66,6 +78,9 @@ protected:
 
 private:
     friend class Engine;
+    /// An engine type's joining and leaving of its system; such types mark it `final`.
+    virtual void membership(Membership) {}
+
     friend class SceneObject;
 
     // The per-frame hooks, as bits of idleHooks_.

@@ -71,8 +71,7 @@ void Engine::attached(SceneObject& object, Component& c) {
     c.order_ = nextOrder_++;
     ++hierarchyVersion_;
     if (!object.live_ || !object.activeInHierarchy_) return;
-    c.created_ = true;
-    guarded(c, "onCreate", [&] { c.onCreate(); });
+    createComponent(c);
     if (c.enabled_ && !c.destroyed_ && object.activeInHierarchy_) enableComponent(c);
 }
 
@@ -89,10 +88,7 @@ void Engine::activated(SceneObject& object) {
     for (std::size_t i = 0; i < count && object.activeInHierarchy_; ++i) {
         Component& c = *object.components_[i];
         if (c.destroyed_) continue;
-        if (!c.created_) {
-            c.created_ = true;
-            guarded(c, "onCreate", [&] { c.onCreate(); });
-        }
+        if (!c.created_) createComponent(c);
         if (c.enabled_ && !c.effective_ && object.activeInHierarchy_) enableComponent(c);
     }
 }
@@ -106,10 +102,17 @@ void Engine::deactivated(SceneObject& object) {
     }
 }
 
+void Engine::createComponent(Component& c) {
+    c.created_ = true;
+    guarded(c, "onCreate", [&] { c.membership(Component::Membership::Created); });
+    guarded(c, "onCreate", [&] { c.onCreate(); });
+}
+
 void Engine::enableComponent(Component& c) {
     if (c.effective_) return;
     c.effective_ = true;
     if (c.started_) startRunning(c);
+    guarded(c, "onEnable", [&] { c.membership(Component::Membership::Enabled); });
     guarded(c, "onEnable", [&] { c.onEnable(); });
     if (!c.started_) pendingStart_.push_back(c.ref());
 }
@@ -119,6 +122,7 @@ void Engine::disableComponent(Component& c) {
     c.effective_ = false;
     if (c.started_) stopRunning(c);
     guarded(c, "onDisable", [&] { c.onDisable(); });
+    guarded(c, "onDisable", [&] { c.membership(Component::Membership::Disabled); });
 }
 
 void Engine::startRunning(Component& c) {
@@ -164,7 +168,10 @@ void Engine::destroyComponentNow(Component& c) {
     if (c.destroyed_) return;
     sequences_.stopAll(c);
     if (c.effective_) disableComponent(c);
-    if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    if (c.created_) {
+        guarded(c, "onDestroy", [&] { c.onDestroy(); });
+        guarded(c, "onDestroy", [&] { c.membership(Component::Membership::Destroyed); });
+    }
     c.destroyed_ = true;
     ++hierarchyVersion_;
     hasDead_ = true;
@@ -341,6 +348,31 @@ bool Engine::openUrl(std::string_view url) {
 }
 
 // Frame -----------------------------------------------------------------------------------------
+
+void Engine::registerSystem(const std::type_info& info) {
+    const std::type_index type(info);
+    const bool inUse = std::any_of(systems_.begin(), systems_.end(), [&](EngineSystem* s) {
+        return std::type_index(typeid(*s)) == type;
+    });
+    if (inUse || std::find(systemOrder_.begin(), systemOrder_.end(), type) != systemOrder_.end()) {
+        log_.error("registerSystem: " + shortTypeName(info) +
+                   (inUse ? " is in use already" : " is registered already") +
+                   "; the order stays as it was");
+        return;
+    }
+    systemOrder_.push_back(type);
+}
+
+void Engine::placeSystem(EngineSystem& system) {
+    auto rank = [this](EngineSystem& s) {
+        auto at = std::find(systemOrder_.begin(), systemOrder_.end(), std::type_index(typeid(s)));
+        return static_cast<std::size_t>(at - systemOrder_.begin());  // unregistered: the size
+    };
+    const std::size_t mine = rank(system);
+    auto before = std::find_if(systems_.begin(), systems_.end(),
+                               [&](EngineSystem* s) { return rank(*s) > mine; });
+    systems_.insert(before, &system);
+}
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/hook_list.hpp"
@@ -73,8 +75,11 @@ public:
     SequenceScheduler& sequences() { return sequences_; }
     InputState& input() { return input_; }
 
-    /// The engine's world piece of type T (physics, audio, UI, render state ...), created on first
-    /// use with T(Engine&) and taking part in the frame as a system from then on.
+    /// The engine's world piece of type T (physics, audio, UI, render state ...), made on first
+    /// use with T(Engine&), as before anything registered it: what making it does (reading a
+    /// setting, tracing) happens when it is first needed. It takes the place in the frame that
+    /// registerSystem gave its type; one nobody registered goes after all that were, in the
+    /// order they were first used, so a test of one part stands up only what it touches.
     template <class T>
         requires std::is_base_of_v<EngineSystem, T>
     T& world() {
@@ -83,9 +88,20 @@ public:
         auto piece = std::make_unique<T>(*this);
         T& ref = *piece;
         worlds_.push_back(std::move(piece));
-        systems_.push_back(&ref);
+        placeSystem(ref);
         return ref;
     }
+    /// Puts the world piece T next in the order the systems take part in the frame (fixed
+    /// steps, late frames, scene unloads), whenever it is made. The runner registers them all
+    /// before anything is used (app/systems.cpp). Registering a type twice, or one already
+    /// in use, is a fault: logged, and the order stays as it was.
+    template <class T>
+        requires std::is_base_of_v<EngineSystem, T>
+    void registerSystem() {
+        registerSystem(typeid(T));
+    }
+    /// The systems made so far, in the order they take part in the frame.
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
 
     /// State of type T that the layers above keep for as long as this engine runs, where a
     /// static would outlive it: made with T{} on first use, destroyed with the engine after its
@@ -163,7 +179,8 @@ public:
     void frameSeconds(double seconds) { frame(secondsToTicks(seconds)); }
     /// Fraction of a fixed step accumulated but not yet simulated, for interpolation.
     double fixedStepFraction() const;
-    void addSystem(EngineSystem& system) { systems_.push_back(&system); }
+    /// A system the engine does not own, placed as a world piece of its type would be.
+    void addSystem(EngineSystem& system) { placeSystem(system); }
     void removeSystem(EngineSystem& system);
     std::function<void()> onRender;
 
@@ -181,17 +198,36 @@ private:
     friend class SceneObject;
     friend class Component;
 
+    template <class T>
+    T* findWorld() const {
+        for (auto& w : worlds_)
+            if (auto* t = dynamic_cast<T*>(w.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T& makeWorld() {
+        auto piece = std::make_unique<T>(*this);
+        T& ref = *piece;
+        worlds_.push_back(std::move(piece));
+        systems_.push_back(&ref);
+        return ref;
+    }
+
     struct SceneDef {
         int buildIndex;
         std::string name;
         SceneBuilder build;
     };
 
+    void registerSystem(const std::type_info& type);
+    void placeSystem(EngineSystem& system);
     void applySceneLoad();
     void goLive(SceneObject& object);
     void attached(SceneObject& object, Component& component);
     void activated(SceneObject& object);
     void deactivated(SceneObject& object);
+    /// onCreate, with the component's membership first (see Component::membership).
+    void createComponent(Component& c);
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     /// Started and effective: on the lists of the hooks it has.
@@ -237,6 +273,7 @@ private:
     int pendingScene_ = -1;
 
     std::vector<EngineSystem*> systems_;
+    std::vector<std::type_index> systemOrder_;  // registered types, in the frame's order
     Ticks fixedAccumulator_ = 0;
     float masterVolume_ = 1.0f;
     int qualityLevel_ = -1;

@@ -1100,11 +1100,9 @@ Vec3 BoxVolume::worldHalfExtents() const {
     return absolute(mul(size, object().localScale())) * 0.5f;
 }
 
-void BoxVolume::onEnable() {
-    engine().world<PhysicsWorld>().add(*this);
-}
-void BoxVolume::onDisable() {
-    engine().world<PhysicsWorld>().remove(*this);
+void BoxVolume::membership(Membership stage) {
+    if (stage == Membership::Enabled) engine().world<PhysicsWorld>().add(*this);
+    if (stage == Membership::Disabled) engine().world<PhysicsWorld>().remove(*this);
 }
 
 void BoxVolume::callTriggerHook(Component& target, BoxVolume& other, bool enter) {
@@ -1113,11 +1111,9 @@ void BoxVolume::callTriggerHook(Component& target, BoxVolume& other, bool enter)
     (target.*hook)(other);
 }
 
-void Body::onEnable() {
-    engine().world<PhysicsWorld>().add(*this);
-}
-void Body::onDisable() {
-    engine().world<PhysicsWorld>().remove(*this);
+void Body::membership(Membership stage) {
+    if (stage == Membership::Enabled) engine().world<PhysicsWorld>().add(*this);
+    if (stage == Membership::Disabled) engine().world<PhysicsWorld>().remove(*this);
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}

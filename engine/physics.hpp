@@ -43,12 +43,9 @@ public:
     Vec3 worldCenter() const;       // metres
     Vec3 worldHalfExtents() const;  // metres, along the object's own axes
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class PhysicsWorld;
+    void membership(Membership stage) final;
     /// Calls a component's trigger hook; the hooks are protected, a volume may reach them.
     static void callTriggerHook(Component& target, BoxVolume& other, bool enter);
     int proxy_ = -1;  // the world's slot for this volume
@@ -78,12 +75,9 @@ public:
     /// plane, unit length); zero when none did.
     Vec3 contactNormal() const { return contactNormal_; }
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-
 private:
     friend class PhysicsWorld;
+    void membership(Membership stage) final;
     Vec3 previousPosition_{};
     Quat previousRotation_{};
     Vec3 contactNormal_{};

@@ -26,9 +26,14 @@ constexpr QualityPreset kPresets[kQualityLevels] = {
     {"Ultra", true, 2048, 1.0f, 4, 1.0f},
 };
 
+/// On the list while effective, in the order the components became so.
 template <class T>
-void addOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+void enlist(std::vector<T*>& list, T* item, Component::Membership stage) {
+    if (stage == Component::Membership::Enabled) {
+        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    } else if (stage != Component::Membership::Created) {
+        std::erase(list, item);
+    }
 }
 
 }  // namespace
@@ -42,13 +47,8 @@ const QualityPreset& qualityPreset(int level) {
 bool Camera::isRendering() const {
     return isActiveAndEnabled() && engine().world<RenderState>().activeCamera() == this;
 }
-void Camera::onEnable() { addOnce(engine().world<RenderState>().cameras_, this); }
-void Camera::onDisable() { std::erase(engine().world<RenderState>().cameras_, this); }
-void Camera::onDestroy() { std::erase(engine().world<RenderState>().cameras_, this); }
-
-void Light::onEnable() { addOnce(engine().world<RenderState>().lights_, this); }
-void Light::onDisable() { std::erase(engine().world<RenderState>().lights_, this); }
-void Light::onDestroy() { std::erase(engine().world<RenderState>().lights_, this); }
+void Camera::membership(Membership stage) { enlist(engine().world<RenderState>().cameras_, this, stage); }
+void Light::membership(Membership stage) { enlist(engine().world<RenderState>().lights_, this, stage); }
 
 Vec3 MeshRenderer::worldScale() const {
     Vec3 s{1, 1, 1};
@@ -59,19 +59,15 @@ Vec3 MeshRenderer::worldScale() const {
     return s;
 }
 Vec3 MeshRenderer::worldCenter() const { return object().toWorld(center); }
-void MeshRenderer::onEnable() { addOnce(engine().world<RenderState>().renderers_, this); }
-void MeshRenderer::onDisable() { std::erase(engine().world<RenderState>().renderers_, this); }
-void MeshRenderer::onDestroy() { std::erase(engine().world<RenderState>().renderers_, this); }
+void MeshRenderer::membership(Membership stage) {
+    enlist(engine().world<RenderState>().renderers_, this, stage);
+}
 
-void ParticleEffect::onEnable() {
-    if (playOnEnable) playing = true;
-    addOnce(engine().world<RenderState>().effects_, this);
+void ParticleEffect::membership(Membership stage) {
+    if (stage == Membership::Enabled && playOnEnable) playing = true;
+    if (stage == Membership::Disabled) playing = false;
+    enlist(engine().world<RenderState>().effects_, this, stage);
 }
-void ParticleEffect::onDisable() {
-    playing = false;
-    std::erase(engine().world<RenderState>().effects_, this);
-}
-void ParticleEffect::onDestroy() { std::erase(engine().world<RenderState>().effects_, this); }
 
 // Render state --------------------------------------------------------------------------------
 

@@ -3,7 +3,8 @@
 // desktop front end reads RenderState each frame, and the headless runner ignores it.
 //
 // Cameras, lights, renderers and effects put themselves on RenderState's lists while they are
-// active and enabled. Subclasses that override onEnable/onDisable/onDestroy must call the base.
+// active and enabled; the engine keeps the lists (Component::membership), whatever hooks a
+// subclass overrides.
 #pragma once
 
 #include <cstdint>
@@ -80,10 +81,8 @@ public:
     /// This is the camera the frame is drawn from.
     bool isRendering() const;
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
+private:
+    void membership(Membership stage) final;
 };
 
 enum class LightType { Directional, Point };
@@ -97,10 +96,8 @@ public:
     LightShadows shadows = LightShadows::None;
     float range = 10.0f;  // metres, point lights only
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
+private:
+    void membership(Membership stage) final;
 };
 
 enum class MeshKind { Box, Cylinder, Sphere, Plane, Capsule, Wheel, Custom };
@@ -125,10 +122,8 @@ public:
     Vec3 worldScale() const;
     Vec3 worldCenter() const;
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
+private:
+    void membership(Membership stage) final;
 };
 
 enum class ParticleKind { Rain, Fireworks, Smoke };
@@ -144,10 +139,8 @@ public:
     bool playOnEnable = true;
     bool playing = false;
 
-protected:
-    void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
+private:
+    void membership(Membership stage) final;
 };
 
 // Render state -------------------------------------------------------------------------------

@@ -84,8 +84,10 @@ UiRect Canvas::rect() const {
     return {0, 0, s.x / scale, s.y / scale};
 }
 
-void Canvas::onCreate() { engine().world<UiSystem>().addCanvas(*this); }
-void Canvas::onDestroy() { engine().world<UiSystem>().removeCanvas(*this); }
+void Canvas::membership(Membership stage) {
+    if (stage == Membership::Created) engine().world<UiSystem>().addCanvas(*this);
+    if (stage == Membership::Destroyed) engine().world<UiSystem>().removeCanvas(*this);
+}
 
 // RectTransform ----------------------------------------------------------------------------------
 

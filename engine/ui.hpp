@@ -54,9 +54,9 @@ public:
     /// The whole window in canvas units.
     UiRect rect() const;
 
-protected:
-    void onCreate() override;
-    void onDestroy() override;
+private:
+    /// The UI system knows every canvas from its creation to its destruction.
+    void membership(Membership stage) final;
 };
 
 /// Places a UI element within its parent element (the nearest object above with a

@@ -1,5 +1,6 @@
 // The autoplay pilot plays the real scenes headless from the start scene, on a fresh store.
 #include "app/autoplay.hpp"
+#include "app/systems.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ class AutoplayTest : public ::testing::Test {
 protected:
     AutoplayTest() {
         settings.openInMemory();
+        app::registerSystems(engine);
         vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
         scenes::registerAll(engine);
         engine.loadScene(scenes::kStartScene);

@@ -2,6 +2,9 @@
 #include <thread>
 #include <utility>
 
+#include "engine/audio.hpp"
+#include "engine/render.hpp"
+#include "engine/ui.hpp"
 #include "tests/engine/engine_fixture.hpp"
 
 namespace vr::testing {
@@ -252,6 +255,104 @@ TEST(EngineSession, IsEachEnginesOwnAndGoesWithIt) {
         EXPECT_TRUE(gone.empty());
     }
     EXPECT_EQ(gone, (std::vector<std::string>{"object saw 5", "session"}));
+}
+
+// A subclass of an engine type that overrides its hooks and never calls the base is still on
+// the lists while effective and off them when not. (The physics types are final.)
+TEST_F(EngineTest, EngineTypesStayRegisteredWhateverHooksASubclassOverrides) {
+    struct Mesh : MeshRenderer {
+        void onEnable() override {}
+        void onDisable() override {}
+        void onDestroy() override {}
+    };
+    struct Lens : Camera {
+        void onEnable() override {}
+        void onDisable() override {}
+    };
+    struct Layer : Canvas {
+        void onCreate() override {}
+        void onDestroy() override {}
+    };
+    struct Speaker : AudioSource {
+        void onEnable() override {}
+        void onDisable() override {}
+    };
+    SceneObject& o = engine.createObject("o");
+    auto& mesh = o.addComponent<Mesh>();
+    auto& lens = o.addComponent<Lens>();
+    auto& layer = o.addComponent<Layer>();
+    auto& speaker = o.addComponent<Speaker>();
+    o.addComponent<RectTransform>();
+    step();
+    auto& render = engine.world<RenderState>();
+    auto on = [](const auto& list, const auto* item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto canvases = [&] { return engine.world<UiSystem>().canvases(); };
+    EXPECT_TRUE(on(render.renderers(), &mesh));
+    EXPECT_TRUE(on(render.cameras(), &lens));
+    EXPECT_EQ(render.activeCamera(), &lens);
+    EXPECT_TRUE(on(canvases(), &layer));
+    EXPECT_TRUE(on(engine.world<AudioSystem>().sources(), &speaker));
+
+    o.setActive(false);
+    EXPECT_FALSE(on(render.renderers(), &mesh));
+    EXPECT_FALSE(on(render.cameras(), &lens));
+    EXPECT_FALSE(on(engine.world<AudioSystem>().sources(), &speaker));
+    o.setActive(true);
+    EXPECT_TRUE(on(render.renderers(), &mesh));
+
+    engine.destroy(o);
+    step();
+    EXPECT_TRUE(render.renderers().empty());
+    EXPECT_TRUE(render.cameras().empty());
+    EXPECT_TRUE(canvases().empty());
+    EXPECT_TRUE(engine.world<AudioSystem>().sources().empty());
+}
+
+// Systems step in the order registered, whatever is made first; one nobody registered goes after
+// them, in the order of first use; registering twice or late is logged and changes nothing.
+TEST_F(EngineTest, SystemsStepInTheRegisteredOrderWhateverIsMadeFirst) {
+    struct Stepper : EngineSystem {
+        std::vector<std::string>* steps = nullptr;
+        std::string name;
+        void fixedStep(double) override { steps->push_back(name); }
+        void lateFrame() override { steps->push_back(name + ".late"); }
+    };
+    struct A : Stepper {
+        explicit A(Engine&) {}
+    };
+    struct B : Stepper {
+        explicit B(Engine&) {}
+    };
+    struct C : Stepper {
+        explicit C(Engine&) {}
+    };
+    struct D : Stepper {
+        explicit D(Engine&) {}
+    };
+    LogCapture lines(log);
+    engine.registerSystem<B>();
+    engine.registerSystem<A>();
+    engine.registerSystem<B>();
+    auto name = [&](Stepper& s, const char* n) {
+        s.steps = &ev;
+        s.name = n;
+    };
+    name(engine.world<C>(), "C");  // unregistered: after the registered ones
+    name(engine.world<A>(), "A");
+    name(engine.world<D>(), "D");
+    name(engine.world<B>(), "B");
+    engine.registerSystem<C>();
+    engine.frame(secondsToTicks(Engine::kFixedStep));
+    EXPECT_EQ(ev, (std::vector<std::string>{"B", "A", "C", "D", "B.late", "A.late", "C.late",
+                                            "D.late"}));
+    ASSERT_EQ(lines.lines.size(), 2u);
+    EXPECT_NE(lines.lines[0].second.find("registerSystem: B is registered already"),
+              std::string::npos)
+        << lines.lines[0].second;
+    EXPECT_NE(lines.lines[1].second.find("registerSystem: C is in use already"), std::string::npos)
+        << lines.lines[1].second;
 }
 
 }  // namespace
