@@ -71,7 +71,7 @@ Color swatchColor(Swatch s) {
         rgb(200, 40, 40), rgb(40, 90, 190), rgb(235, 235, 235), rgb(60, 60, 65),
         rgb(230, 180, 30), rgb(40, 140, 90), rgb(150, 150, 160), rgb(120, 40, 60),
         rgb(35, 45, 58), rgb(28, 28, 28), rgb(190, 190, 195), rgb(210, 210, 215), rgb(40, 40, 42),
-        rgb(210, 20, 20), rgb(255, 250, 225)};
+        rgb(210, 20, 20), rgb(255, 250, 225), rgb(255, 255, 255)};
     static_assert(std::size(kColors) == static_cast<std::size_t>(Swatch::Count));
     return kColors[static_cast<std::size_t>(s)];
 }
@@ -456,17 +456,6 @@ vr::MeshSourceRef wheelMesh(float diameter, float width, bool spoked) {
     });
 }
 
-vr::MeshSourceRef lensMesh(Vec3 size, Swatch colour) {
-    const std::string key = "lens" + std::to_string(std::lround(size.x * 100)) + "_" +
-                            std::to_string(std::lround(size.y * 100)) + "_" +
-                            std::to_string(static_cast<int>(colour));
-    return cached(key, {}, size, [size, colour] {
-        MeshBuilder b;
-        b.box({}, size, swatchUv(colour));
-        return b.take();
-    });
-}
-
 namespace {
 
 // Points of the van's own texture (128 x 64): paint, the dark skirt, the stripe, the glass.
@@ -569,6 +558,9 @@ struct Shoulders {
 };
 Shoulders shoulders(bool seated) { return {(seated ? kHipSeated : kHipStanding) + kTorso, 0.25f}; }
 
+Swatch shirtOf(const Appearance& a) { return a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt); }
+Swatch trousersOf(const Appearance& a) { return offset(Swatch::Trousers0, a.trousers); }
+
 vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     const std::string key = "person_body" + std::to_string(a.skin) + std::to_string(a.shirt) +
                             std::to_string(a.trousers) + std::to_string(a.hair) + (a.driver ? "d" : "") + (seated ? "s" : "");
@@ -576,8 +568,8 @@ vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     return cached(key, {0, hip + 0.45f, 0}, {0.5f, 0.95f, 0.4f}, [a, hip] {
         MeshBuilder b;
         const UvRect skin = swatchUv(offset(Swatch::Skin0, a.skin));
-        const UvRect shirt = swatchUv(a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt));
-        const UvRect trousers = swatchUv(offset(Swatch::Trousers0, a.trousers));
+        const UvRect shirt = swatchUv(shirtOf(a));
+        const UvRect trousers = swatchUv(trousersOf(a));
         const UvRect hair = swatchUv(offset(Swatch::Hair0, a.hair));
         b.box({0, hip + 0.02f, 0}, {0.34f, 0.14f, 0.2f}, trousers);
         // Shoulders wider than the waist: the torso tapers down, built upside down.
@@ -592,12 +584,15 @@ vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     });
 }
 
-vr::MeshSourceRef armMesh(const Appearance& a) {
-    const std::string key = "person_arm" + std::to_string(a.skin) + std::to_string(a.shirt) + (a.driver ? "d" : "");
-    return cached(key, {0, -0.3f, 0}, {0.14f, 0.62f, 0.14f}, [a] {
+
+/// Limbs that swing are one mesh for everybody, in the material's colour (`tinted`); still
+/// figures bake theirs, hands and all.
+vr::MeshSourceRef armMesh(const Appearance& a, bool tinted = false) {
+    const std::string key = tinted ? "person_arm" : "person_arm" + std::to_string(a.skin) + std::to_string(a.shirt) + (a.driver ? "d" : "");
+    return cached(key, {0, -0.3f, 0}, {0.14f, 0.62f, 0.14f}, [a, tinted] {
         MeshBuilder b;
-        const UvRect skin = swatchUv(offset(Swatch::Skin0, a.skin));
-        const UvRect shirt = swatchUv(a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt));
+        const UvRect skin = swatchUv(tinted ? Swatch::White : offset(Swatch::Skin0, a.skin));
+        const UvRect shirt = swatchUv(tinted ? Swatch::White : shirtOf(a));
         b.box({0, -0.15f, 0}, {0.11f, 0.3f, 0.12f}, shirt);
         b.box({0, -0.42f, 0}, {0.085f, 0.26f, 0.095f}, skin);
         b.box({0, -0.59f, 0.01f}, {0.08f, 0.09f, 0.1f}, skin);
@@ -605,11 +600,11 @@ vr::MeshSourceRef armMesh(const Appearance& a) {
     });
 }
 
-vr::MeshSourceRef legMesh(const Appearance& a, bool seated) {
-    const std::string key = "person_leg" + std::to_string(a.trousers) + (seated ? "s" : "");
-    return cached(key, {0, -0.45f, seated ? 0.25f : 0.0f}, {0.18f, 0.95f, seated ? 0.7f : 0.3f}, [a, seated] {
+vr::MeshSourceRef legMesh(const Appearance& a, bool seated, bool tinted = false) {
+    const std::string key = (tinted ? std::string("person_leg") : "person_leg" + std::to_string(a.trousers)) + (seated ? "s" : "");
+    return cached(key, {0, -0.45f, seated ? 0.25f : 0.0f}, {0.18f, 0.95f, seated ? 0.7f : 0.3f}, [a, seated, tinted] {
         MeshBuilder b;
-        const UvRect trousers = swatchUv(offset(Swatch::Trousers0, a.trousers));
+        const UvRect trousers = swatchUv(tinted ? Swatch::White : trousersOf(a));
         const UvRect shoe = swatchUv(Swatch::Shoe);
         if (seated) {
             b.box({0, 0, 0.22f}, {0.15f, 0.15f, 0.46f}, trousers);
@@ -623,12 +618,21 @@ vr::MeshSourceRef legMesh(const Appearance& a, bool seated) {
     });
 }
 
-vr::SceneObject& limb(vr::Engine& e, vr::SceneObject& parent, const char* name, Vec3 at, vr::MeshSourceRef mesh) {
+/// The palette in one swatch's colour, for tinted meshes: one material a colour.
+const vr::MaterialRef& tint(Swatch s) {
+    static std::map<Swatch, vr::MaterialRef> made;
+    auto& m = made[s];
+    if (!m) m = vr::makeMaterial("tint" + std::to_string(static_cast<int>(s)), swatchColor(s), palettePicture());
+    return m;
+}
+
+vr::SceneObject& limb(vr::Engine& e, vr::SceneObject& parent, const char* name, Vec3 at, vr::MeshSourceRef mesh,
+                      Swatch colour) {
     vr::SceneObject& o = e.createObject(name, &parent);
     o.setLocalPosition(at);
     auto& r = o.addComponent<vr::MeshRenderer>();
     vr::showMesh(r, std::move(mesh));
-    r.material = paletteMaterial();
+    r.material = tint(colour);
     return o;
 }
 
@@ -665,10 +669,10 @@ void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& a, bool seated,
     vr::showMesh(body, bodyMesh(a, seated));
     const Shoulders s = shoulders(seated);
     const float hip = seated ? kHipSeated : kHipStanding;
-    vr::SceneObject& armL = limb(e, o, "arm_l", {-s.x, s.y - 0.04f, 0}, armMesh(a));
-    vr::SceneObject& armR = limb(e, o, "arm_r", {s.x, s.y - 0.04f, 0}, armMesh(a));
-    limb(e, o, "leg_l", {-0.1f, hip, 0}, legMesh(a, seated));
-    limb(e, o, "leg_r", {0.1f, hip, 0}, legMesh(a, seated));
+    vr::SceneObject& armL = limb(e, o, "arm_l", {-s.x, s.y - 0.04f, 0}, armMesh(a, true), shirtOf(a));
+    vr::SceneObject& armR = limb(e, o, "arm_r", {s.x, s.y - 0.04f, 0}, armMesh(a, true), shirtOf(a));
+    limb(e, o, "leg_l", {-0.1f, hip, 0}, legMesh(a, seated, true), trousersOf(a));
+    limb(e, o, "leg_r", {0.1f, hip, 0}, legMesh(a, seated, true), trousersOf(a));
     if (seated) {
         // Hands forward, on the knees or the wheel.
         const Quat forward = Quat::angleAxis(-55, {1, 0, 0});

@@ -28,6 +28,7 @@ enum class Swatch {
     // vehicles
     Paint0, Paint1, Paint2, Paint3, Paint4, Paint5, Paint6, Paint7,
     Glass, Tyre, Rim, Chrome, Dark, TailLamp, HeadLamp,
+    White,  // takes the material's colour
     Count
 };
 inline constexpr int kSkinTones = 6, kShirts = 8, kTrousers = 5, kHairs = 4, kPaints = 8;
@@ -72,8 +73,6 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg,
 /// car's colour) or its glass and trim (on the palette). The wheels and lamps are apart.
 vr::MeshSourceRef carMesh(int shape, bool paintwork);
 vr::MeshSourceRef wheelMesh(float diameter, float width, bool spoked);
-/// A flat lamp lens of `size` in one swatch.
-vr::MeshSourceRef lensMesh(vr::Vec3 size, Swatch colour);
 
 /// The van's body on its own texture (which the level changes): bevelled, windows, bumpers,
 /// the dark door openings the doors uncover.

@@ -258,7 +258,9 @@ void buildTrafficCar(vr::Engine& e, int index, const TrafficSpot& spot, const Ca
         const float sx = w % 2 ? 0.85f : -0.85f, sz = w < 2 ? 1.4f : -1.4f;
         vr::MeshRenderer& wheel = shape(e, car, "wheel" + std::to_string(w), MeshKind::Wheel,
                                         {0.3f, 0.66f, 0.66f}, {sx, 0.33f, sz}, look.wheel);
-        vr::showMesh(wheel, scenes::look::wheelMesh(0.66f, 0.3f, false));
+        // The van's wheel made smaller: one mesh, one draw for every wheel in the street.
+        vr::showMesh(wheel, scenes::look::wheelMesh(0.76f, 0.28f, true));
+        wheel.object().setLocalScale({0.3f / 0.28f, 0.66f / 0.76f, 0.66f / 0.76f});
         wheel.material = scenes::look::paletteMaterial();
     }
 
