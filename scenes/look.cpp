@@ -64,8 +64,8 @@ Color swatchColor(Swatch s) {
         rgb(40, 50, 80), rgb(60, 60, 62), rgb(110, 85, 60), rgb(70, 100, 150), rgb(150, 145, 130),
         rgb(30, 25, 20), rgb(90, 60, 30), rgb(200, 160, 90), rgb(140, 140, 140), rgb(35, 30, 30),
         rgb(30, 90, 170),
-        rgb(62, 64, 68), rgb(240, 240, 232), rgb(245, 200, 50), rgb(175, 172, 165),
-        rgb(138, 133, 126), rgb(70, 130, 60), rgb(100, 150, 60), rgb(100, 70, 45), rgb(70, 75, 80),
+        rgb(62, 64, 68), rgb(240, 240, 232), rgb(245, 200, 50), rgb(128, 126, 121),
+        rgb(94, 91, 86), rgb(70, 130, 60), rgb(100, 150, 60), rgb(100, 70, 45), rgb(70, 75, 80),
         rgb(255, 245, 205), rgb(150, 100, 60), rgb(150, 190, 210), rgb(60, 110, 160),
         rgb(30, 90, 190),
         rgb(200, 40, 40), rgb(40, 90, 190), rgb(235, 235, 235), rgb(60, 60, 65),
@@ -719,7 +719,7 @@ void LimbSwing::onUpdate() {
     if (waving) {
         // The arm up and out, beckoning to and fro.
         waveTime_ += dt;
-        const float sideways = 150.0f + 20.0f * std::sin(waveTime_ * 6.0f);
+        const float sideways = 135.0f + 25.0f * std::sin(waveTime_ * 6.0f);
         const float sign = Quat::angleAxis(90, {0, 0, 1}).rotate({0, -1, 0}).x > 0 ? 1.0f : -1.0f;
         limbs_[1]->setLocalRotation(Quat::angleAxis(sign * sideways, {0, 0, 1}));
     } else {
