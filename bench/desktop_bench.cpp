@@ -143,7 +143,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
             if (driving) {  // the times of the frame before this call
                 ms.push_back((d.frameTimes().update + d.frameTimes().draw) * 1000);
                 drawCalls = d.drawCalls();
-                triangles = d.triangles();
+                triangles = std::max(triangles, d.triangles());
                 if (ms.size() >= kFrames) e.quit();
             }
             pilot.beforeFrame();

@@ -24,7 +24,6 @@ class Pick_passanger;
 
 namespace scenes::gameplay {
 
-inline constexpr int kFacadeColours = 6;
 /// The canvas of the panels and buttons; its full-screen panels block every canvas below it.
 inline constexpr int kGameplayCanvasOrder = 1;
 inline constexpr int kShirtColours = 7;
@@ -36,7 +35,7 @@ struct Materials {
     vr::MaterialRef vanBody, pickMarker, finishMarker, driverMarker, faster, slower, arrow;
     vr::MaterialRef booth, barrier, fence, skin, driverShirt;
     vr::MaterialRef lampGlow, headLamp, tailLamp;  // given a glow in the evening
-    std::array<vr::MaterialRef, kFacadeColours> facades;
+    vr::MaterialRef facade;  // every facade style, in one picture
     std::array<vr::MaterialRef, kShirtColours> shirts;
 };
 Materials makeMaterials();

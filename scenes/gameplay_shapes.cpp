@@ -36,14 +36,7 @@ Materials makeMaterials() {
     m.lampGlow = makeMaterial("lamp_glow", Color::fromBytes(255, 245, 205));
     m.headLamp = makeMaterial("van_headlamp", Color::fromBytes(255, 250, 225));
     m.tailLamp = makeMaterial("van_taillamp", Color::fromBytes(200, 20, 20));
-    const Color facades[kFacadeColours] = {
-        Color::fromBytes(196, 160, 120), Color::fromBytes(170, 110, 90),
-        Color::fromBytes(210, 205, 190), Color::fromBytes(120, 130, 150),
-        Color::fromBytes(220, 185, 120), Color::fromBytes(150, 160, 130)};
-    // The facades' colours are in their window-grid pictures; the table stays the town's palette.
-    (void)facades;
-    for (int i = 0; i < kFacadeColours; ++i)
-        m.facades[static_cast<std::size_t>(i)] = look::facadeMaterial(i);
+    m.facade = look::facadeMaterial();
     const Color shirts[kShirtColours] = {
         Color::fromBytes(200, 50, 50),  Color::fromBytes(50, 140, 60),
         Color::fromBytes(230, 180, 40), Color::fromBytes(120, 60, 160),

@@ -53,17 +53,18 @@ vr::SceneObject& door(vr::Engine& e, vr::SceneObject& van, const std::string& na
 /// A door leaf with its window, on the van's paint.
 vr::MeshRenderer& leaf(vr::SceneObject& o, Vec3 size, Vec3 centre, const Materials& m) {
     auto& r = o.addComponent<vr::MeshRenderer>();
-    vr::showMesh(r, look::vanDoorMesh(size, centre, true));
+    // Made about the leaf's own middle, so leaves of one size share a mesh wherever they hang.
+    vr::showMesh(r, look::vanDoorMesh(size, {0, centre.y, centre.z}, true));
+    r.center = centre;
     r.material = m.vanBody;
     return r;
 }
 
+/// A plain lens: drawn with every other plain box.
 void lamp(vr::Engine& e, vr::SceneObject& parent, const std::string& name, Vec3 at, Vec3 size,
-          look::Swatch colour, vr::MaterialRef material) {
+          vr::MaterialRef material) {
     vr::SceneObject& o = place(e, name, &parent, at);
-    auto& r = o.addComponent<vr::MeshRenderer>();
-    vr::showMesh(r, look::lensMesh(size, colour));
-    r.material = std::move(material);
+    shape(o, MeshKind::Box, size, {}, std::move(material));
 }
 
 void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
@@ -74,7 +75,7 @@ void bodywork(vr::Engine& e, vr::SceneObject& van, const Materials& m) {
     shape(van, MeshKind::Box, {2.06f, 0.25f, 0.2f}, {0, 0.45f, -2.65f}, m.chrome);
     for (float x : {-0.7f, 0.7f})
         lamp(e, van, x < 0 ? "headlamp_left" : "headlamp_right", {x, 0.85f, 2.61f}, {0.36f, 0.2f, 0.04f},
-             look::Swatch::HeadLamp, m.headLamp);
+             m.headLamp);
     look::glowInEvening(e, m.headLamp, vr::Color::fromBytes(255, 245, 210));
     look::glowInEvening(e, m.tailLamp, vr::Color::fromBytes(255, 40, 30));
 }
@@ -247,7 +248,7 @@ void buildVan(vr::Engine& e, game::Van_manager& vm, const Materials& m, int dres
     // The tail lamps sit on the back door's edges and rise with it.
     for (float x : {-0.8f, 0.8f})
         lamp(e, back, x < 0 ? "taillamp_left" : "taillamp_right", {x, -1.45f, -0.04f},
-             {0.2f, 0.32f, 0.04f}, look::Swatch::TailLamp, m.tailLamp);
+             {0.2f, 0.32f, 0.04f}, m.tailLamp);
 
     // The driver's door stands open until the driver is in; the shut one replaces it.
     vr::SceneObject& openDoor = place(e, "driverdoor", &van, {-1.0f, 0.45f, 2.2f}, Quat::yaw(70));

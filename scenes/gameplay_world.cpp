@@ -3,6 +3,8 @@
 // and its introduction cut-scene.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <string>
 #include <utility>
 
@@ -62,6 +64,13 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
          last = (pts.back() - pts[pts.size() - 2]).normalized();
     pts.front() = pts.front() - first * 15.0f;
     pts.back() = pts.back() + last * 15.0f;
+    struct LegLamps {
+        vr::MeshSourceRef heads;
+        Vec3 at;
+        Quat turn;
+    };
+    std::vector<LegLamps> lamps;
+    Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         Vec3 a = pts[i], b = pts[i + 1];
         float length = distance(a, b) + kRoadWidth;
@@ -69,9 +78,10 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
                                      lerp(a, b, 0.5f), Quat::lookRotation(b - a));
         look::StreetLeg street;
         street.length = length;
-        street.between = distance(d.route[std::min(i, d.route.size() - 1)],
-                                  d.route[std::min(i + 1, d.route.size() - 1)]);
-        if (i == 0 || i + 2 == pts.size()) street.between = distance(a, b) + 2 * kRoadWidth;
+        // At a corner the kerbs stop where the crossing road's begin; at the road's ends they run on.
+        const float half = distance(a, b) / 2, kerbGap = kRoadWidth / 2 + 0.3f;
+        street.from = i > 0 ? -half + kerbGap : -half - kRoadWidth / 2;
+        street.to = i + 2 < pts.size() ? half - kerbGap : half + kRoadWidth / 2;
         street.roadWidth = kRoadWidth;
         street.pavementWidth = kPavementWidth;
         // Nothing where people walk, cars park or the checkpost stands; a shelter where they wait.
@@ -96,16 +106,29 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
         keepClear(routePose(d.route, d.checkpostAt).position, 10);
         for (const Pose& car : d.parkedCars) keepClear(car.position, 6);
         for (Vec3 prop : d.props) keepClear(prop, 4);
-        if (length > 60) street.crossings.push_back(street.between / 2 - kRoadWidth / 2 - 4);
-        vr::MeshSourceRef lamps;
+        if (length > 60 && i + 2 < pts.size()) street.crossings.push_back(street.to - 4);
+        vr::MeshSourceRef heads;
         auto& decor = leg.addComponent<vr::MeshRenderer>();
-        vr::showMesh(decor, look::streetMesh(leg.name(), street, &lamps));
+        vr::showMesh(decor, look::streetMesh(leg.name(), street, &heads));
         decor.material = look::paletteMaterial();
-        vr::SceneObject& heads = place(e, leg.name() + "_lamps", &leg, Vec3{});
-        auto& glow = heads.addComponent<vr::MeshRenderer>();
-        vr::showMesh(glow, std::move(lamps));
-        glow.material = m.lampGlow;
+        lamps.push_back({std::move(heads), leg.localPosition(), leg.localRotation()});
+        for (Vec3 p : {a, b}) {
+            lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), 6, std::max(hi.z, p.z)};
+        }
     }
+    // Every lamp head of the road in one mesh: one draw, glowing in the evening.
+    const Vec3 middle = (lo + hi) * 0.5f;
+    vr::SceneObject& heads = place(e, "street_lamps", &root, Vec3{});
+    auto& glow = heads.addComponent<vr::MeshRenderer>();
+    vr::showMesh(glow, vr::makeMeshSource("street_lamps", {middle.x, 5.3f, middle.z},
+                                          hi - lo + Vec3{kPavementWidth, 1, kPavementWidth},
+                                          [lamps = std::move(lamps)] {
+                                              vr::MeshBuilder all;
+                                              for (const LegLamps& l : lamps) all.append(l.heads->data(), l.at, l.turn);
+                                              return all.take();
+                                          }));
+    glow.material = m.lampGlow;
 }
 
 /// A box standing on its object's origin that stops the van.
@@ -117,20 +140,34 @@ void solidBox(vr::SceneObject& o, Vec3 size, vr::MaterialRef material) {
 }
 
 void buildings(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
+    // The look of the buildings in each square of the town is one mesh, one draw; the boxes
+    // that stop the van stay one a building.
+    constexpr float kBlock = 120.0f;  // metres, a square's side
+    std::map<std::pair<int, int>, std::vector<look::Building>> squares;
     int n = 0;
     for (const Building& b : d.buildings) {
         const int index = n;
         vr::SceneObject& o = placePose(e, indexed("building", n++), &root, b.pose);
-        auto& facade = o.addComponent<vr::MeshRenderer>();
+        auto& solid = o.addComponent<vr::BoxVolume>();
+        solid.size = b.size;
+        solid.center = {0, b.size.y / 2, 0};
         // A few roof shapes: low houses may get a pitched roof, tall blocks a set-back storey.
         int roof = (index * 7 + b.colour) % 4;
         if (roof == 2 && b.size.y > 14) roof = 1;
         if (roof == 3 && b.size.y < 10) roof = 0;
-        vr::showMesh(facade, look::buildingMesh(o.name(), b.size, roof, 0));
-        facade.material = m.facades[static_cast<std::size_t>(b.colour % kFacadeColours)];
-        auto& solid = o.addComponent<vr::BoxVolume>();
-        solid.size = b.size;
-        solid.center = {0, b.size.y / 2, 0};
+        const std::pair<int, int> square{static_cast<int>(std::floor(b.pose.position.x / kBlock)),
+                                         static_cast<int>(std::floor(b.pose.position.z / kBlock))};
+        squares[square].push_back({b.pose.position, b.pose.yaw, b.size, b.colour, roof});
+    }
+    int k = 0;
+    for (auto& [square, group] : squares) {
+        const Vec3 origin{(static_cast<float>(square.first) + 0.5f) * kBlock, 0,
+                          (static_cast<float>(square.second) + 0.5f) * kBlock};
+        for (look::Building& b : group) b.at = b.at - origin;
+        vr::SceneObject& o = place(e, indexed("buildings_look", k++), &root, origin);
+        auto& facade = o.addComponent<vr::MeshRenderer>();
+        vr::showMesh(facade, look::buildingsMesh(o.name(), std::move(group)));
+        facade.material = m.facade;
     }
 }
 

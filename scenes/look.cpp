@@ -64,14 +64,14 @@ Color swatchColor(Swatch s) {
         rgb(40, 50, 80), rgb(60, 60, 62), rgb(110, 85, 60), rgb(70, 100, 150), rgb(150, 145, 130),
         rgb(30, 25, 20), rgb(90, 60, 30), rgb(200, 160, 90), rgb(140, 140, 140), rgb(35, 30, 30),
         rgb(30, 90, 170),
-        rgb(62, 64, 68), rgb(240, 240, 232), rgb(245, 200, 50), rgb(185, 185, 180),
-        rgb(168, 160, 150), rgb(70, 130, 60), rgb(100, 150, 60), rgb(100, 70, 45), rgb(70, 75, 80),
+        rgb(62, 64, 68), rgb(240, 240, 232), rgb(245, 200, 50), rgb(128, 126, 121),
+        rgb(94, 91, 86), rgb(70, 130, 60), rgb(100, 150, 60), rgb(100, 70, 45), rgb(70, 75, 80),
         rgb(255, 245, 205), rgb(150, 100, 60), rgb(150, 190, 210), rgb(60, 110, 160),
         rgb(30, 90, 190),
         rgb(200, 40, 40), rgb(40, 90, 190), rgb(235, 235, 235), rgb(60, 60, 65),
         rgb(230, 180, 30), rgb(40, 140, 90), rgb(150, 150, 160), rgb(120, 40, 60),
         rgb(35, 45, 58), rgb(28, 28, 28), rgb(190, 190, 195), rgb(210, 210, 215), rgb(40, 40, 42),
-        rgb(210, 20, 20), rgb(255, 250, 225)};
+        rgb(210, 20, 20), rgb(255, 250, 225), rgb(255, 255, 255)};
     static_assert(std::size(kColors) == static_cast<std::size_t>(Swatch::Count));
     return kColors[static_cast<std::size_t>(s)];
 }
@@ -99,11 +99,21 @@ Color facadeColor(int colour) {
 
 Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-vr::PictureRef facadePicture(int colour) {
+constexpr int kFacadeStyles = 6;
+
+/// One facade, its top row at y0 of the atlas.
+void drawFacade(Pixels& c, int colour, int y0) {
     const Color wall = facadeColor(colour);
     const Color trim = lerp(wall, vr::kWhite, 0.55f);
     const Color glass = rgb(70, 95, 120), frame = shade(wall, 0.6f);
-    return lazyPicture("facade" + std::to_string(colour), kFacadeW, kFacadeH, [=](Pixels& c) {
+    Pixels at{c.w, c.h, c.px};
+    struct Shifted {
+        Pixels& p;
+        int dy;
+        void fill(int x0, int ya, int x1, int yb, Color col) { p.fill(x0, ya + dy, x1, yb + dy, col); }
+    } s{at, y0};
+    {
+        auto& c = s;
         c.fill(0, 0, kFacadeW, kFacadeH, wall);
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col) {
@@ -128,11 +138,25 @@ vr::PictureRef facadePicture(int colour) {
         }
         const Color swatches[] = {rgb(110, 105, 100), trim, rgb(70, 70, 75), rgb(160, 70, 50)};
         for (int k = 0; k < 4; ++k) c.fill(k * kCell, kSwatchRow, (k + 1) * kCell, kFacadeH, swatches[k]);
-    });
+    }
 }
 
-UvRect facadeSwatch(FacadeSwatch s) {
-    return UvRect::at({(s * kCell + kCell / 2.0f) / kFacadeW, (kSwatchRow + 4.0f) / kFacadeH});
+/// Every facade in one picture, one above the other, so a street's buildings are one draw.
+const vr::PictureRef& facadeAtlas() {
+    static const vr::PictureRef p = lazyPicture("facades", kFacadeW, kFacadeH * kFacadeStyles, [](Pixels& c) {
+        for (int k = 0; k < kFacadeStyles; ++k) drawFacade(c, k, k * kFacadeH);
+    });
+    return p;
+}
+
+/// Where facade `style`'s rows lie in the atlas: v = (row + style * kFacadeH) / atlas height.
+struct FacadeRows {
+    int style;
+    float v(float row) const { return (row + static_cast<float>(style * kFacadeH)) / (kFacadeH * kFacadeStyles); }
+};
+
+UvRect facadeSwatch(FacadeRows f, FacadeSwatch s) {
+    return UvRect::at({(s * kCell + kCell / 2.0f) / kFacadeW, f.v(kSwatchRow + 4.0f)});
 }
 
 vr::MeshSourceRef cached(const std::string& key, Vec3 centre, Vec3 size, std::function<vr::MeshData()> make) {
@@ -148,12 +172,13 @@ constexpr float kFloor = 3.0f, kGroundFloor = 3.6f, kColumn = 3.2f;  // metres
 
 /// One wall facing `n` (horizontal), from `left` (seen from outside) `width` metres to the right,
 /// between heights y0 and y1: a ground-floor strip when `ground`, window cells above.
-void wall(MeshBuilder& b, Vec3 left, Vec3 n, float width, float y0, float y1, bool ground) {
+void wall(MeshBuilder& b, FacadeRows f, Vec3 left, Vec3 n, float width, float y0, float y1, bool ground) {
     const Vec3 right = vr::cross(n, Vec3{0, 1, 0});  // seen from outside
     const int cols = std::max(1, static_cast<int>(std::lround(width / kColumn)));
     const float cw = width / static_cast<float>(cols);
-    const float vTop = ground ? static_cast<float>(kGroundRow) / kFacadeH : 0.0f;
-    const float vCell = ground ? static_cast<float>(kGroundH) / kFacadeH : static_cast<float>(kCell) / kFacadeH;
+    // Half a texel in from the rows' edges, so filtering never reaches the next strip.
+    const float rowTop = ground ? static_cast<float>(kGroundRow) : 0.0f;
+    const float rowsPerCell = ground ? static_cast<float>(kGroundH) : static_cast<float>(kCell);
     const int floors = ground ? 1 : std::max(1, static_cast<int>(std::lround((y1 - y0) / kFloor)));
     const float fh = (y1 - y0) / static_cast<float>(floors);
     for (int c0 = 0; c0 < cols; c0 += 4)
@@ -163,12 +188,13 @@ void wall(MeshBuilder& b, Vec3 left, Vec3 n, float width, float y0, float y1, bo
             const Vec3 r = l + right * (cw * static_cast<float>(nc));
             const float ya = y0 + fh * static_cast<float>(f0), yb = ya + fh * static_cast<float>(nf);
             b.quad(l + Vec3{0, ya, 0}, l + Vec3{0, yb, 0}, r + Vec3{0, yb, 0}, r + Vec3{0, ya, 0},
-                   {0, vTop, 0.25f * static_cast<float>(nc), vTop + vCell * static_cast<float>(ground ? 1 : nf)});
+                   {0, f.v(rowTop + 0.5f), 0.25f * static_cast<float>(nc),
+                    f.v(rowTop + rowsPerCell * static_cast<float>(ground ? 1 : nf) - 0.5f)});
         }
 }
 
 /// The four walls of a block of `size` standing at `base`.
-void block(MeshBuilder& b, Vec3 base, Vec3 size, bool withGround) {
+void block(MeshBuilder& b, FacadeRows f, Vec3 base, Vec3 size, bool withGround) {
     const float hx = size.x / 2, hz = size.z / 2;
     struct Side {
         Vec3 left, n;
@@ -179,8 +205,8 @@ void block(MeshBuilder& b, Vec3 base, Vec3 size, bool withGround) {
                  {{hx, 0, -hz}, {1, 0, 0}, size.z}};
     const float g = withGround ? std::min(kGroundFloor, size.y * 0.4f) : 0.0f;
     for (const Side& s : sides) {
-        if (withGround) wall(b, base + s.left, s.n, s.width, 0, g, true);
-        wall(b, base + s.left, s.n, s.width, g, size.y, false);
+        if (withGround) wall(b, f, base + s.left, s.n, s.width, 0, g, true);
+        wall(b, f, base + s.left, s.n, s.width, g, size.y, false);
     }
 }
 
@@ -198,16 +224,17 @@ const vr::MaterialRef& paletteMaterial() {
     return m;
 }
 
-vr::MaterialRef facadeMaterial(int colour) {
-    return vr::makeMaterial("facade" + std::to_string(colour), vr::kWhite, facadePicture(colour));
-}
+vr::MaterialRef facadeMaterial() { return vr::makeMaterial("facades", vr::kWhite, facadeAtlas()); }
 
-vr::MeshSourceRef buildingMesh(const std::string& name, Vec3 size, int shape, float streetSide) {
-    (void)streetSide;
-    const float top = size.y + (shape == 3 ? kFloor : shape == 2 ? 2.5f : 1.0f);
-    return vr::makeMeshSource(name, {0, top / 2, 0}, {size.x + 1, top, size.z + 1}, [size, shape] {
-        MeshBuilder b;
-        block(b, {}, size, true);
+namespace {
+
+void building(MeshBuilder& b, const Building& bd) {
+    const Vec3 size = bd.size;
+    const int shape = bd.shape;
+    const FacadeRows f{((bd.colour % kFacadeStyles) + kFacadeStyles) % kFacadeStyles};
+    auto facadeSwatch = [f](FacadeSwatch s) { return scenes::look::facadeSwatch(f, s); };
+    {
+        block(b, f, {}, size, true);
         const float hx = size.x / 2, hz = size.z / 2, h = size.y;
         // A cornice over the ground floor, and a parapet round the roof (not on pitched ones).
         const float g = std::min(kGroundFloor, size.y * 0.4f);
@@ -222,7 +249,7 @@ vr::MeshSourceRef buildingMesh(const std::string& name, Vec3 size, int shape, fl
             const UvRect trim = facadeSwatch(kTrim);
             b.triangle({-hx, h, hz}, {0, h + r, hz}, {hx, h, hz}, {trim.u0, trim.v0});
             b.triangle({hx, h, -hz}, {0, h + r, -hz}, {-hx, h, -hz}, {trim.u0, trim.v0});
-            return b.take();
+            return;
         }
         const UvRect edge = facadeSwatch(kTrim);
         const float p = 0.3f, ph = 0.6f;
@@ -236,11 +263,31 @@ vr::MeshSourceRef buildingMesh(const std::string& name, Vec3 size, int shape, fl
         } else if (shape == 3) {
             // A set-back top storey.
             const Vec3 upper{size.x * 0.6f, kFloor, size.z * 0.6f};
-            block(b, {0, h, 0}, upper, false);
+            block(b, f, {0, h, 0}, upper, false);
             b.quad({-upper.x / 2, h + kFloor, -upper.z / 2}, {-upper.x / 2, h + kFloor, upper.z / 2},
                    {upper.x / 2, h + kFloor, upper.z / 2}, {upper.x / 2, h + kFloor, -upper.z / 2}, facadeSwatch(kRoof));
         }
-        return b.take();
+    }
+}
+
+}  // namespace
+
+vr::MeshSourceRef buildingsMesh(const std::string& name, std::vector<Building> buildings) {
+    Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+    for (const Building& b : buildings) {
+        const float reach = 0.5f * std::hypot(b.size.x, b.size.z) + 0.5f;
+        lo = {std::min(lo.x, b.at.x - reach), 0, std::min(lo.z, b.at.z - reach)};
+        hi = {std::max(hi.x, b.at.x + reach), std::max(hi.y, b.size.y + kFloor), std::max(hi.z, b.at.z + reach)};
+    }
+    if (buildings.empty()) lo = hi = {};
+    return vr::makeMeshSource(name, (lo + hi) * 0.5f, hi - lo, [buildings = std::move(buildings)] {
+        MeshBuilder all;
+        for (const Building& bd : buildings) {
+            MeshBuilder one;
+            building(one, bd);
+            all.append(one.mesh(), bd.at, Quat::yaw(bd.yaw));
+        }
+        return all.take();
     });
 }
 
@@ -309,7 +356,7 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg, vr::
         MeshBuilder b;
         const float hw = leg.roadWidth / 2, pw = leg.pavementWidth / 2, hl = leg.length / 2;
         const float pl = hl + 4;  // pavements run on past the asphalt
-        const float inner = std::max(leg.between / 2 - hw, 0.5f);  // kerbs and lines stop short of the corners
+        const float from = std::min(leg.from, leg.to - 1), to = leg.to;
         auto flat = [&b](float x0, float x1, float z0, float z1, float y, Swatch s) {
             b.quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, swatchUv(s));
         };
@@ -317,18 +364,18 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg, vr::
         flat(hw, pw, -pl, pl, 0.0f, Swatch::Pavement);
         flat(-hw, hw, -hl, hl, 0.02f, Swatch::Asphalt);
         for (float side : {-1.0f, 1.0f}) {
-            b.box({side * (hw + kKerbWidth / 2), kKerbHeight / 2, 0}, {kKerbWidth, kKerbHeight, 2 * inner},
+            b.box({side * (hw + kKerbWidth / 2), kKerbHeight / 2, (from + to) / 2}, {kKerbWidth, kKerbHeight, to - from},
                   swatchUv(Swatch::Kerb));
             const float x = side * (hw - 0.45f);
-            flat(x - 0.07f, x + 0.07f, -inner, inner, 0.03f, Swatch::Marking);
+            flat(x - 0.07f, x + 0.07f, from, to, 0.03f, Swatch::Marking);
         }
-        for (float z = -inner + 1.5f; z + 3 < inner; z += 6) flat(-0.08f, 0.08f, z, z + 3, 0.03f, Swatch::Marking);
+        for (float z = from + 1.5f; z + 3 < to; z += 6) flat(-0.08f, 0.08f, z, z + 3, 0.03f, Swatch::Marking);
         for (float c : leg.crossings)
             for (float x = -hw + 0.7f; x < hw - 0.6f; x += 1.0f) flat(x, x + 0.5f, c - 1.6f, c + 1.6f, 0.031f, Swatch::Marking);
         int k = 0;
         for (float side : {-1.0f, 1.0f}) {
             const float toward = -side;
-            for (float z = -inner + 6; z < inner - 6; z += kFurnitureSpacing, ++k) {
+            for (float z = from + 6; z < to - 6; z += kFurnitureSpacing, ++k) {
                 if (!clearOf(leg, z)) continue;
                 if (k % 2 == 0)
                     lampPost(b, *heads, {side * (hw + 0.7f), 0, z}, toward);
@@ -356,41 +403,41 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg, vr::
 
 // Vehicles -------------------------------------------------------------------------------------
 
-vr::MeshSourceRef carMesh(int shape, int paint) {
+vr::MeshSourceRef carMesh(int shape, bool paintwork) {
     shape = std::abs(shape) % 4;
-    paint = std::abs(paint) % kPaints;
-    const std::string key = "car" + std::to_string(shape) + "_" + std::to_string(paint);
-    return cached(key, {0, 0.9f, 0}, {2.0f, 1.9f, 4.6f}, [shape, paint] {
-        MeshBuilder b;
-        const UvRect body = swatchUv(static_cast<Swatch>(static_cast<int>(Swatch::Paint0) + paint));
-        const UvRect glass = swatchUv(Swatch::Glass), dark = swatchUv(Swatch::Dark);
+    const std::string key = "car" + std::to_string(shape) + (paintwork ? "_paint" : "_trim");
+    return cached(key, {0, 0.9f, 0}, {2.0f, 1.9f, 4.6f}, [shape, paintwork] {
+        // The paintwork is drawn plain in the car's own colour, the glass and trim from the
+        // palette; each is one draw for every car of the shape.
+        MeshBuilder paint, trim;
+        const UvRect body = swatchUv(Swatch::Paint2), glass = swatchUv(Swatch::Glass), dark = swatchUv(Swatch::Dark);
         // The lower body with a rounded-off top edge, and bumpers.
-        b.box({0, 0.55f, 0}, {1.9f, 0.5f, 4.4f}, body);
-        b.taperedBox({0, 0.95f, 0}, {1.9f, 0.3f, 4.4f}, {0.12f, 0.5f}, body);
-        b.box({0, 0.42f, 2.22f}, {1.92f, 0.22f, 0.12f}, dark);
-        b.box({0, 0.42f, -2.22f}, {1.92f, 0.22f, 0.12f}, dark);
+        paint.box({0, 0.55f, 0}, {1.9f, 0.5f, 4.4f}, body);
+        paint.taperedBox({0, 0.95f, 0}, {1.9f, 0.3f, 4.4f}, {0.12f, 0.5f}, body);
+        trim.box({0, 0.42f, 2.22f}, {1.92f, 0.22f, 0.12f}, dark);
+        trim.box({0, 0.42f, -2.22f}, {1.92f, 0.22f, 0.12f}, dark);
         switch (shape) {
             case 0:  // saloon
-                b.taperedBox({0, 1.38f, -0.25f}, {1.7f, 0.56f, 2.3f}, {0.3f, 0.9f}, glass);
-                b.box({0, 1.67f, -0.3f}, {1.38f, 0.04f, 1.35f}, body);
+                trim.taperedBox({0, 1.38f, -0.25f}, {1.7f, 0.56f, 2.3f}, {0.3f, 0.9f}, glass);
+                paint.box({0, 1.67f, -0.3f}, {1.38f, 0.04f, 1.35f}, body);
                 break;
             case 1:  // hatchback: the cabin runs to the tail
-                b.taperedBox({0, 1.4f, -0.6f}, {1.7f, 0.6f, 3.0f}, {0.3f, 0.7f}, glass);
-                b.box({0, 1.71f, -0.75f}, {1.38f, 0.04f, 2.2f}, body);
+                trim.taperedBox({0, 1.4f, -0.6f}, {1.7f, 0.6f, 3.0f}, {0.3f, 0.7f}, glass);
+                paint.box({0, 1.71f, -0.75f}, {1.38f, 0.04f, 2.2f}, body);
                 break;
             case 2:  // pick-up: a cab ahead of an open bed
-                b.taperedBox({0, 1.45f, 0.55f}, {1.8f, 0.7f, 1.5f}, {0.2f, 0.4f}, glass);
-                b.box({0, 1.81f, 0.5f}, {1.58f, 0.04f, 1.05f}, body);
-                for (float x : {-0.9f, 0.9f}) b.box({x, 1.3f, -1.2f}, {0.1f, 0.4f, 2.0f}, body);
-                b.box({0, 1.3f, -2.15f}, {1.9f, 0.4f, 0.1f}, body);
-                b.box({0, 1.3f, -0.25f}, {1.8f, 0.4f, 0.1f}, body);
+                trim.taperedBox({0, 1.45f, 0.55f}, {1.8f, 0.7f, 1.5f}, {0.2f, 0.4f}, glass);
+                paint.box({0, 1.81f, 0.5f}, {1.58f, 0.04f, 1.05f}, body);
+                for (float x : {-0.9f, 0.9f}) paint.box({x, 1.3f, -1.2f}, {0.1f, 0.4f, 2.0f}, body);
+                paint.box({0, 1.3f, -2.15f}, {1.9f, 0.4f, 0.1f}, body);
+                paint.box({0, 1.3f, -0.25f}, {1.8f, 0.4f, 0.1f}, body);
                 break;
             default:  // people carrier: tall, glass all round
-                b.taperedBox({0, 1.5f, -0.35f}, {1.86f, 0.8f, 3.5f}, {0.16f, 0.6f}, glass);
-                b.box({0, 1.92f, -0.4f}, {1.7f, 0.05f, 2.9f}, body);
+                trim.taperedBox({0, 1.5f, -0.35f}, {1.86f, 0.8f, 3.5f}, {0.16f, 0.6f}, glass);
+                paint.box({0, 1.92f, -0.4f}, {1.7f, 0.05f, 2.9f}, body);
                 break;
         }
-        return b.take();
+        return paintwork ? paint.take() : trim.take();
     });
 }
 
@@ -405,17 +452,6 @@ vr::MeshSourceRef wheelMesh(float diameter, float width, bool spoked) {
         b.prism({}, diameter * 0.3f, width + 0.02f, sides, swatchUv(Swatch::Rim), axle);
         // A bar across the hub both sides, so the wheel is seen to turn.
         b.box({}, {width + 0.04f, diameter * 0.5f, diameter * 0.1f}, swatchUv(Swatch::Dark));
-        return b.take();
-    });
-}
-
-vr::MeshSourceRef lensMesh(Vec3 size, Swatch colour) {
-    const std::string key = "lens" + std::to_string(std::lround(size.x * 100)) + "_" +
-                            std::to_string(std::lround(size.y * 100)) + "_" +
-                            std::to_string(static_cast<int>(colour));
-    return cached(key, {}, size, [size, colour] {
-        MeshBuilder b;
-        b.box({}, size, swatchUv(colour));
         return b.take();
     });
 }
@@ -497,6 +533,12 @@ vr::MeshSourceRef vanDoorMesh(Vec3 size, Vec3 centre, bool window) {
 Appearance appearanceOf(const std::string& who) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : who) h = (h ^ c) * 16777619u;
+    // Mixed, so names a letter apart differ in every field.
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
     Appearance a;
     a.skin = static_cast<int>(h % kSkinTones);
     a.shirt = static_cast<int>(h / 7 % kShirts);
@@ -516,6 +558,9 @@ struct Shoulders {
 };
 Shoulders shoulders(bool seated) { return {(seated ? kHipSeated : kHipStanding) + kTorso, 0.25f}; }
 
+Swatch shirtOf(const Appearance& a) { return a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt); }
+Swatch trousersOf(const Appearance& a) { return offset(Swatch::Trousers0, a.trousers); }
+
 vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     const std::string key = "person_body" + std::to_string(a.skin) + std::to_string(a.shirt) +
                             std::to_string(a.trousers) + std::to_string(a.hair) + (a.driver ? "d" : "") + (seated ? "s" : "");
@@ -523,8 +568,8 @@ vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     return cached(key, {0, hip + 0.45f, 0}, {0.5f, 0.95f, 0.4f}, [a, hip] {
         MeshBuilder b;
         const UvRect skin = swatchUv(offset(Swatch::Skin0, a.skin));
-        const UvRect shirt = swatchUv(a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt));
-        const UvRect trousers = swatchUv(offset(Swatch::Trousers0, a.trousers));
+        const UvRect shirt = swatchUv(shirtOf(a));
+        const UvRect trousers = swatchUv(trousersOf(a));
         const UvRect hair = swatchUv(offset(Swatch::Hair0, a.hair));
         b.box({0, hip + 0.02f, 0}, {0.34f, 0.14f, 0.2f}, trousers);
         // Shoulders wider than the waist: the torso tapers down, built upside down.
@@ -539,12 +584,15 @@ vr::MeshSourceRef bodyMesh(const Appearance& a, bool seated) {
     });
 }
 
-vr::MeshSourceRef armMesh(const Appearance& a) {
-    const std::string key = "person_arm" + std::to_string(a.skin) + std::to_string(a.shirt) + (a.driver ? "d" : "");
-    return cached(key, {0, -0.3f, 0}, {0.14f, 0.62f, 0.14f}, [a] {
+
+/// Limbs that swing are one mesh for everybody, in the material's colour (`tinted`); still
+/// figures bake theirs, hands and all.
+vr::MeshSourceRef armMesh(const Appearance& a, bool tinted = false) {
+    const std::string key = tinted ? "person_arm" : "person_arm" + std::to_string(a.skin) + std::to_string(a.shirt) + (a.driver ? "d" : "");
+    return cached(key, {0, -0.3f, 0}, {0.14f, 0.62f, 0.14f}, [a, tinted] {
         MeshBuilder b;
-        const UvRect skin = swatchUv(offset(Swatch::Skin0, a.skin));
-        const UvRect shirt = swatchUv(a.driver ? Swatch::DriverShirt : offset(Swatch::Shirt0, a.shirt));
+        const UvRect skin = swatchUv(tinted ? Swatch::White : offset(Swatch::Skin0, a.skin));
+        const UvRect shirt = swatchUv(tinted ? Swatch::White : shirtOf(a));
         b.box({0, -0.15f, 0}, {0.11f, 0.3f, 0.12f}, shirt);
         b.box({0, -0.42f, 0}, {0.085f, 0.26f, 0.095f}, skin);
         b.box({0, -0.59f, 0.01f}, {0.08f, 0.09f, 0.1f}, skin);
@@ -552,11 +600,11 @@ vr::MeshSourceRef armMesh(const Appearance& a) {
     });
 }
 
-vr::MeshSourceRef legMesh(const Appearance& a, bool seated) {
-    const std::string key = "person_leg" + std::to_string(a.trousers) + (seated ? "s" : "");
-    return cached(key, {0, -0.45f, seated ? 0.25f : 0.0f}, {0.18f, 0.95f, seated ? 0.7f : 0.3f}, [a, seated] {
+vr::MeshSourceRef legMesh(const Appearance& a, bool seated, bool tinted = false) {
+    const std::string key = (tinted ? std::string("person_leg") : "person_leg" + std::to_string(a.trousers)) + (seated ? "s" : "");
+    return cached(key, {0, -0.45f, seated ? 0.25f : 0.0f}, {0.18f, 0.95f, seated ? 0.7f : 0.3f}, [a, seated, tinted] {
         MeshBuilder b;
-        const UvRect trousers = swatchUv(offset(Swatch::Trousers0, a.trousers));
+        const UvRect trousers = swatchUv(tinted ? Swatch::White : trousersOf(a));
         const UvRect shoe = swatchUv(Swatch::Shoe);
         if (seated) {
             b.box({0, 0, 0.22f}, {0.15f, 0.15f, 0.46f}, trousers);
@@ -570,12 +618,21 @@ vr::MeshSourceRef legMesh(const Appearance& a, bool seated) {
     });
 }
 
-vr::SceneObject& limb(vr::Engine& e, vr::SceneObject& parent, const char* name, Vec3 at, vr::MeshSourceRef mesh) {
+/// The palette in one swatch's colour, for tinted meshes: one material a colour.
+const vr::MaterialRef& tint(Swatch s) {
+    static std::map<Swatch, vr::MaterialRef> made;
+    auto& m = made[s];
+    if (!m) m = vr::makeMaterial("tint" + std::to_string(static_cast<int>(s)), swatchColor(s), palettePicture());
+    return m;
+}
+
+vr::SceneObject& limb(vr::Engine& e, vr::SceneObject& parent, const char* name, Vec3 at, vr::MeshSourceRef mesh,
+                      Swatch colour) {
     vr::SceneObject& o = e.createObject(name, &parent);
     o.setLocalPosition(at);
     auto& r = o.addComponent<vr::MeshRenderer>();
     vr::showMesh(r, std::move(mesh));
-    r.material = paletteMaterial();
+    r.material = tint(colour);
     return o;
 }
 
@@ -612,10 +669,10 @@ void figure(vr::Engine& e, vr::SceneObject& o, const Appearance& a, bool seated,
     vr::showMesh(body, bodyMesh(a, seated));
     const Shoulders s = shoulders(seated);
     const float hip = seated ? kHipSeated : kHipStanding;
-    vr::SceneObject& armL = limb(e, o, "arm_l", {-s.x, s.y - 0.04f, 0}, armMesh(a));
-    vr::SceneObject& armR = limb(e, o, "arm_r", {s.x, s.y - 0.04f, 0}, armMesh(a));
-    limb(e, o, "leg_l", {-0.1f, hip, 0}, legMesh(a, seated));
-    limb(e, o, "leg_r", {0.1f, hip, 0}, legMesh(a, seated));
+    vr::SceneObject& armL = limb(e, o, "arm_l", {-s.x, s.y - 0.04f, 0}, armMesh(a, true), shirtOf(a));
+    vr::SceneObject& armR = limb(e, o, "arm_r", {s.x, s.y - 0.04f, 0}, armMesh(a, true), shirtOf(a));
+    limb(e, o, "leg_l", {-0.1f, hip, 0}, legMesh(a, seated, true), trousersOf(a));
+    limb(e, o, "leg_r", {0.1f, hip, 0}, legMesh(a, seated, true), trousersOf(a));
     if (seated) {
         // Hands forward, on the knees or the wheel.
         const Quat forward = Quat::angleAxis(-55, {1, 0, 0});
@@ -662,7 +719,7 @@ void LimbSwing::onUpdate() {
     if (waving) {
         // The arm up and out, beckoning to and fro.
         waveTime_ += dt;
-        const float sideways = 150.0f + 20.0f * std::sin(waveTime_ * 6.0f);
+        const float sideways = 135.0f + 25.0f * std::sin(waveTime_ * 6.0f);
         const float sign = Quat::angleAxis(90, {0, 0, 1}).rotate({0, -1, 0}).x > 0 ? 1.0f : -1.0f;
         limbs_[1]->setLocalRotation(Quat::angleAxis(sign * sideways, {0, 0, 1}));
     } else {

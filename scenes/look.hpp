@@ -28,6 +28,7 @@ enum class Swatch {
     // vehicles
     Paint0, Paint1, Paint2, Paint3, Paint4, Paint5, Paint6, Paint7,
     Glass, Tyre, Rim, Chrome, Dark, TailLamp, HeadLamp,
+    White,  // takes the material's colour
     Count
 };
 inline constexpr int kSkinTones = 6, kShirts = 8, kTrousers = 5, kHairs = 4, kPaints = 8;
@@ -37,16 +38,23 @@ vr::UvRect swatchUv(Swatch s);
 /// The palette every look mesh but the facades and the van's body is coloured from.
 const vr::MaterialRef& paletteMaterial();
 
-/// One material per facade colour, its picture a window grid with a ground floor and roof
-/// swatches.
-vr::MaterialRef facadeMaterial(int colour);
-/// A building's walls, windows, door, roof edge and roof top for a box of `size` standing on
-/// the origin (x across the road, z along it, the street on -x or +x: `streetSide`).
-vr::MeshSourceRef buildingMesh(const std::string& name, vr::Vec3 size, int shape, float streetSide);
+/// The material of every facade: window grids over a ground floor, with roof swatches, one
+/// style a colour.
+vr::MaterialRef facadeMaterial();
+
+struct Building {
+    vr::Vec3 at;      // the middle of its footprint on the ground, in the mesh's frame
+    float yaw = 0;    // degrees
+    vr::Vec3 size;    // x across the street, z along it
+    int colour = 0;   // facade style
+    int shape = 0;    // 0 flat roof, 1 a stair house and a tank, 2 pitched, 3 a set-back storey
+};
+/// Walls, windows, doors, cornices, roof edges and roofs of a group of buildings, one mesh.
+vr::MeshSourceRef buildingsMesh(const std::string& name, std::vector<Building> buildings);
 
 struct StreetLeg {
     float length = 0;     // metres of asphalt along z, centred on the origin
-    float between = 0;    // metres between the route points at its ends
+    float from = 0, to = 0;  // z of the kerbs' and lines' ends: short of the corners
     float roadWidth = 0;  // metres
     float pavementWidth = 0;
     std::vector<float> crossings;   // z of zebra crossings
@@ -61,12 +69,10 @@ struct StreetLeg {
 vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg,
                              vr::MeshSourceRef* lampHeads);
 
-/// A car of one of four shapes in paint `paint`, standing on the origin, facing +z; the wheels
-/// and lamps are apart.
-vr::MeshSourceRef carMesh(int shape, int paint);
+/// A car of one of four shapes standing on the origin, facing +z: its paintwork (drawn in the
+/// car's colour) or its glass and trim (on the palette). The wheels and lamps are apart.
+vr::MeshSourceRef carMesh(int shape, bool paintwork);
 vr::MeshSourceRef wheelMesh(float diameter, float width, bool spoked);
-/// A flat lamp lens of `size` in one swatch.
-vr::MeshSourceRef lensMesh(vr::Vec3 size, Swatch colour);
 
 /// The van's body on its own texture (which the level changes): bevelled, windows, bumpers,
 /// the dark door openings the doors uncover.

@@ -229,7 +229,8 @@ struct CarLook {
 void buildTrafficCar(vr::Engine& e, int index, const TrafficSpot& spot, const CarLook& look) {
     static constexpr Color kPaints[] = {Color::fromBytes(200, 40, 40), Color::fromBytes(40, 90, 190),
                                         Color::fromBytes(235, 235, 235), Color::fromBytes(60, 60, 65),
-                                        Color::fromBytes(230, 180, 30)};
+                                        Color::fromBytes(230, 180, 30), Color::fromBytes(40, 140, 90),
+                                        Color::fromBytes(150, 150, 160), Color::fromBytes(120, 40, 60)};
     const std::string id = std::to_string(index);
     vr::SceneObject& car = e.createObject("trafficcar" + id);
     car.setPose(spot.position, vr::Quat::yaw(spot.yaw));
@@ -250,13 +251,18 @@ void buildTrafficCar(vr::Engine& e, int index, const TrafficSpot& spot, const Ca
     // Four shapes in eight paints; the body mesh stands on the car's own origin.
     body.object().setLocalPosition({});
     solid.center = {0, 0.75f, 0};
-    vr::showMesh(body, scenes::look::carMesh(index * 3 + index / 4, index * 5 + 1));
-    body.material = scenes::look::paletteMaterial();
+    const int carShape = index * 3 + index / 4;
+    vr::showMesh(body, scenes::look::carMesh(carShape, true));
+    auto& trim = body.object().addComponent<vr::MeshRenderer>();
+    vr::showMesh(trim, scenes::look::carMesh(carShape, false));
+    trim.material = scenes::look::paletteMaterial();
     for (int w = 0; w < 4; ++w) {
         const float sx = w % 2 ? 0.85f : -0.85f, sz = w < 2 ? 1.4f : -1.4f;
         vr::MeshRenderer& wheel = shape(e, car, "wheel" + std::to_string(w), MeshKind::Wheel,
                                         {0.3f, 0.66f, 0.66f}, {sx, 0.33f, sz}, look.wheel);
-        vr::showMesh(wheel, scenes::look::wheelMesh(0.66f, 0.3f, false));
+        // The van's wheel made smaller: one mesh, one draw for every wheel in the street.
+        vr::showMesh(wheel, scenes::look::wheelMesh(0.76f, 0.28f, true));
+        wheel.object().setLocalScale({0.3f / 0.28f, 0.66f / 0.76f, 0.66f / 0.76f});
         wheel.material = scenes::look::paletteMaterial();
     }
 

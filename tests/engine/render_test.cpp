@@ -471,5 +471,82 @@ TEST(MeshTest, CountsAndCurvedNormals) {
     EXPECT_EQ(rim, 2 * (kMeshSegments + 1));
 }
 
+/// Every triangle winds as its normal says, and faces away from `middle` (the part is convex).
+void expectClosedOutward(const MeshData& m, Vec3 middle) {
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (auto i : m.indices) ASSERT_LT(i, m.vertices.size());
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const MeshVertex& a = m.vertices[m.indices[t]];
+        const MeshVertex& b = m.vertices[m.indices[t + 1]];
+        const MeshVertex& c = m.vertices[m.indices[t + 2]];
+        ASSERT_NEAR(a.normal.length(), 1.0f, 1e-5f);
+        Vec3 face = cross(b.position - a.position, c.position - a.position);
+        ASSERT_GT(dot(face, a.normal), 0) << "triangle " << t / 3 << " winds against its normal";
+        Vec3 centroid = (a.position + b.position + c.position) / 3;
+        ASSERT_GT(dot(a.normal, centroid - middle), 0) << "triangle " << t / 3 << " faces inward";
+    }
+}
+
+TEST(MeshBuilderTest, PartsAreClosedAndFaceOutwardWhereverTheyArePutAndTurned) {
+    const Vec3 at{1, 2, -3};
+    const Quat turns[] = {{}, Quat::yaw(30), Quat::euler(20, 45, 70), Quat::angleAxis(90, {0, 0, 1})};
+    const UvRect uv{0.1f, 0.2f, 0.3f, 0.4f};
+    for (const Quat& q : turns) {
+        SCOPED_TRACE(q.yawDegrees());
+        expectClosedOutward(MeshBuilder().box(at, {1, 2, 3}, uv, q).take(), at);
+        expectClosedOutward(MeshBuilder().taperedBox(at, {2, 1, 2}, {0.8f, 1.2f}, uv, q).take(), at);
+        // Wider at the top than the bottom, as a torso built the other way up.
+        expectClosedOutward(MeshBuilder().taperedBox(at, {2, 1, 2}, {-0.5f, -0.5f}, uv, q).take(), at);
+        for (int sides : {3, 5, 10}) {
+            MeshData prism = MeshBuilder().prism(at, 0.5f, 2, sides, uv, q).take();
+            expectClosedOutward(prism, at);
+            EXPECT_EQ(prism.indices.size(), static_cast<std::size_t>(3 * (2 * sides + 2 * (sides - 2))));
+        }
+    }
+    // Appending moves and turns the copy, and keeps its triangles its own.
+    MeshData one = MeshBuilder().box({}, {1, 1, 1}, uv).take();
+    MeshBuilder two;
+    two.append(one).append(one, at, Quat::yaw(90));
+    MeshData both = two.take();
+    ASSERT_EQ(both.indices.size(), 2 * one.indices.size());
+    MeshData second;
+    second.vertices.assign(both.vertices.begin() + static_cast<std::ptrdiff_t>(one.vertices.size()), both.vertices.end());
+    for (std::size_t i = one.indices.size(); i < both.indices.size(); ++i)
+        second.indices.push_back(both.indices[i] - static_cast<std::uint32_t>(one.vertices.size()));
+    expectClosedOutward(second, at);
+    // A quad's corners take the rectangle's corners: the picture unmirrored from the front.
+    MeshData q = MeshBuilder().quad({0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, uv).take();
+    EXPECT_EQ(q.vertices[0].uv, (Vec2{0.1f, 0.4f}));
+    EXPECT_EQ(q.vertices[2].uv, (Vec2{0.3f, 0.2f}));
+    EXPECT_EQ(q.vertices[0].normal, (Vec3{0, 0, 1}));
+}
+
+TEST(MeshSourceTest, MakesItsTrianglesOnlyWhenFirstAskedAndOnce) {
+    int made = 0;
+    MeshSourceRef source = makeMeshSource("thing", {0, 1, 0}, {2, -2, 2}, [&made] {
+        ++made;
+        return MeshBuilder().box({0, 1, 0}, {2, 2, 2}, {}).take();
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(source->made->made());
+    EXPECT_EQ(source->size, (Vec3{2, 2, 2}));
+    EXPECT_EQ(source->data().indices.size(), 36u);
+    source->data();
+    EXPECT_EQ(made, 1);
+
+    Log log;
+    SettingsStore settings{log};
+    settings.openInMemory();
+    SettablePlatformServices platform;
+    Engine engine{log, settings, platform};
+    auto& r = engine.createObject("o").addComponent<MeshRenderer>();
+    showMesh(r, source);
+    EXPECT_EQ(r.kind, MeshKind::Custom);
+    EXPECT_EQ(r.center, source->center);
+    EXPECT_EQ(r.size, source->size);
+    EXPECT_TRUE(makeMesh(MeshKind::Custom).indices.empty());
+}
+
 }  // namespace
 }  // namespace vr::testing
