@@ -105,7 +105,7 @@ TEST_F(LookTest, LampsGlowUnderTheEveningSkyOnly) {
 
 TEST_F(LookTest, AHeadlessGameplaySceneMakesNoneOfItsMeshesOrPictures) {
     scenes::registerAll(engine);
-    game::Menu_manager::VanLevels = 2;
+    game::Menu_manager::VanLevels(engine) = 2;
     engine.loadScene(scenes::kGameplayScene);
     step(120);
     int custom = 0;
@@ -119,7 +119,7 @@ TEST_F(LookTest, AHeadlessGameplaySceneMakesNoneOfItsMeshesOrPictures) {
         }
     }
     EXPECT_GT(custom, 50);  // buildings, street legs, cars, the van, people
-    game::Menu_manager::VanLevels = 0;
+    game::Menu_manager::VanLevels(engine) = 0;
 }
 
 }  // namespace
