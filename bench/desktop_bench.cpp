@@ -154,7 +154,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
     }
     report(state, ms, drawCalls);
 }
-BENCHMARK(BM_DesktopDrivingView)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DesktopDrivingView)->Arg(2048)->Arg(3072)->Arg(4096)->Arg(8192)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_DesktopFirstFrame(benchmark::State& state) {
     bench::Rig rig;

@@ -5,6 +5,7 @@
 //   kDepthVertex / kDepthFragment  the same instances into the shadow map
 //   kSkyVertex / kSkyFragment      the sky dome: gradient (or picture) behind everything
 //   kLineVertex / kLineFragment    particle streaks
+//   kBlobVertex / kBlobFragment    blob shadows under moving things
 //   kQuadVertex / kQuadFragment    2D: UI, text, ads, on-screen controls
 //
 // Variants are compiled rather than branched on uniforms: a software rasteriser (Mesa's
@@ -17,7 +18,13 @@
 namespace vr::desktop::shaders {
 
 // Instance attributes: iPos (metres), iRot (quaternion x, y, z, w), iScale (full extents times
-// the object's scale), iColor.
+// the object's scale), iColor, iEmissive (the material's own light, already times its alpha).
+//
+// Shadows come from two maps: the still casters' (cached, wide) and the moving casters' (drawn
+// every frame, tight round the view); a point is lit by what both let through. The light-space
+// points are pushed off the surface along its normal by about a texel of each map, so a lit face
+// never shadows itself (no acne) without a depth bias large enough to detach shadows from their
+// casters.
 inline constexpr const char* kMeshVertex = R"(
 in vec3 position;
 in vec3 normal;
@@ -26,16 +33,21 @@ in vec3 iPos;
 in vec4 iRot;
 in vec3 iScale;
 in vec4 iColor;
+in vec3 iEmissive;
 uniform mat4 viewProj;
 uniform mat4 lightViewProj;
+uniform mat4 moverViewProj;
+uniform vec2 normalOffset;
 uniform vec3 sunDir;
 uniform vec3 sunColor;
 uniform vec3 ambientSky;
 uniform vec3 ambientEquator;
 uniform vec3 ambientGround;
 uniform vec3 cameraPos;
+uniform float wetness;
 out vec3 vAmbient;
 out vec3 vSun;
+out vec3 vEmissive;
 out float vAlpha;
 #if FOG
 out vec3 vEye;
@@ -45,6 +57,7 @@ out vec2 vUv;
 #endif
 #if SHADOW_TAPS
 out vec3 vLight;
+out vec3 vMover;
 #endif
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -53,10 +66,16 @@ vec3 turn(vec4 q, vec3 v) {
 void main() {
     vec3 world = iPos + turn(iRot, position * iScale);
     vec3 n = normalize(turn(iRot, normal / iScale));
+    // Hemisphere ambient: the sky's colour from above, the ground's from below.
     vec3 ambient = n.y >= 0.0 ? mix(ambientEquator, ambientSky, n.y)
                               : mix(ambientEquator, ambientGround, -n.y);
-    vAmbient = iColor.rgb * ambient;
-    vSun = iColor.rgb * sunColor * max(dot(n, -sunDir), 0.0);
+    // A wet face turned up is darker and gives back a little of the sky.
+    float wet = wetness * clamp(n.y * 2.5 - 1.5, 0.0, 1.0);
+    vec3 albedo = iColor.rgb * (1.0 - 0.45 * wet);
+    vAmbient = albedo * ambient + wet * 0.12 * ambientSky;
+    float facing = dot(n, -sunDir);
+    vSun = albedo * sunColor * max(facing, 0.0);
+    vEmissive = iEmissive;
     vAlpha = iColor.a;
 #if FOG
     vEye = world - cameraPos;
@@ -65,15 +84,20 @@ void main() {
     vUv = uv;
 #endif
 #if SHADOW_TAPS
-    vLight = (lightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
+    // Orthographic maps: w is 1. Faces turned away from the sun are dark anyway.
+    vLight = (lightViewProj * vec4(world + n * normalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+    vMover = (moverViewProj * vec4(world + n * normalOffset.y, 1.0)).xyz * 0.5 + 0.5;
 #endif
     gl_Position = viewProj * vec4(world, 1.0);
 }
 )";
 
+// SHADOW_TAPS 1: one filtered comparison in each map (the sampler's 2x2 percentage-closer
+// filter); 4: four of them in the still map, a wider soft edge.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vAmbient;
 in vec3 vSun;
+in vec3 vEmissive;
 in float vAlpha;
 #if FOG
 in vec3 vEye;
@@ -87,14 +111,16 @@ uniform sampler2D albedo;
 #endif
 #if SHADOW_TAPS
 in vec3 vLight;
+in vec3 vMover;
 uniform sampler2DShadow shadowMap;
+uniform sampler2DShadow moverMap;
 uniform vec2 shadowTexel;
 #endif
 out vec4 fragColor;
 void main() {
 #if SHADOW_TAPS
-    // Outside the map the border (depth 1) leaves everything lit.
-    vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0015);
+    // Outside a map its border (depth 1) leaves everything lit.
+    vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0002);
 #if SHADOW_TAPS == 1
     float lit = texture(shadowMap, p);
 #else
@@ -104,6 +130,7 @@ void main() {
                         texture(shadowMap, p + vec3(-o.x,  o.y, 0.0)) +
                         texture(shadowMap, p + vec3( o.x,  o.y, 0.0)));
 #endif
+    lit = min(lit, texture(moverMap, vec3(vMover.xy, min(vMover.z, 0.9999) - 0.0002)));
     vec3 c = vAmbient + vSun * lit;
 #else
     vec3 c = vAmbient + vSun;
@@ -114,6 +141,7 @@ void main() {
     c *= t.rgb;
     alpha *= t.a;
 #endif
+    c += vEmissive;
 #if FOG == 1
     c = mix(fogColor, c, clamp(1.0 - length(vEye) / fogEnd, 0.0, 1.0));
 #elif FOG == 2
@@ -133,6 +161,7 @@ in vec3 iPos;
 in vec4 iRot;
 in vec3 iScale;
 in vec4 iColor;
+in vec3 iEmissive;
 uniform mat4 lightViewProj;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -225,6 +254,34 @@ void main() {
     if (fogMode == 2) f = exp(-fogDensity * d);
     if (fogMode == 3) { float k = fogDensity * d; f = exp(-k * k); }
     fragColor = vec4(mix(fogColor, vColor.rgb, f), vColor.a);
+}
+)";
+
+// Blob shadows: a soft dark ellipse on the ground under each moving thing, one instanced quad
+// each. iBlob: centre x, y, z and strength; iAxes: half extents along the thing's right (x, z)
+// and forward (x, z) on the ground.
+inline constexpr const char* kBlobVertex = R"(
+in vec2 corner;
+in vec4 iBlob;
+in vec4 iAxes;
+uniform mat4 viewProj;
+out vec2 vAt;
+out float vStrength;
+void main() {
+    vAt = corner;
+    vStrength = iBlob.w;
+    vec3 world = iBlob.xyz + vec3(iAxes.x, 0.0, iAxes.y) * corner.x + vec3(iAxes.z, 0.0, iAxes.w) * corner.y;
+    gl_Position = viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kBlobFragment = R"(
+in vec2 vAt;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+    float r = dot(vAt, vAt);
+    fragColor = vec4(0.0, 0.0, 0.0, vStrength * clamp(1.0 - r, 0.0, 1.0));
 }
 )";
 

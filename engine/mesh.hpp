@@ -36,5 +36,8 @@ inline constexpr int kMeshRings = 12;     // pole to pole on spheres, split betw
 
 /// Negative size components count as positive.
 MeshData makeMesh(MeshKind kind, Vec3 size = {1, 1, 1});
+/// Spheres and capsules with `segments` around and `rings` pole to pole (at least 3 and 2;
+/// capsules split the rings between their caps); other kinds ignore both.
+MeshData makeMesh(MeshKind kind, Vec3 size, int segments, int rings);
 
 }  // namespace vr
