@@ -149,6 +149,7 @@ bool Desktop::Impl::start(std::string& error) {
     scene = std::make_unique<SceneRenderer>(gl, *textures);
     if (!scene->init(error, engine.log())) return false;
     scene->setSoftware(software);
+    scene->setMeasureCoverage(options.measureCoverage);
     painter = std::make_unique<Painter>(gl, *textures);
     if (!painter->init(error)) return false;
 
@@ -472,6 +473,8 @@ SDL_Window* Desktop::window() const { return impl_->window; }
 bool Desktop::closeRequested() const { return impl_->closeRequested; }
 FrameTimes& Desktop::frameTimes() { return impl_->times; }
 int Desktop::drawCalls() const { return impl_->drawCalls; }
+int Desktop::sceneTriangles() const { return impl_->scene ? impl_->scene->stats().triangles : 0; }
+float Desktop::sceneCoverage() const { return impl_->scene ? impl_->scene->stats().coverage : 0; }
 bool Desktop::holdsGame() const { return impl_->display && impl_->display->holdsGame(); }
 PerfOverlay* Desktop::perfOverlay() { return impl_->perf.get(); }
 

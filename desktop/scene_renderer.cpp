@@ -96,7 +96,7 @@ std::string defines(std::initializer_list<std::pair<const char*, int>> values) {
 bool SceneRenderer::init(std::string& error, Log& log) {
     log_ = &log;
     // The plainest variants are built now, so a context that cannot run them fails here.
-    if (!variant(false) || !skyVariant(false)) {
+    if (!variant(false, false) || !skyVariant(false)) {
         error = "the mesh and sky programs do not build on this OpenGL";
         return false;
     }
@@ -262,8 +262,9 @@ const SceneRenderer::Mesh* SceneRenderer::meshFor(MeshKind kind, Vec3 size, int 
 
 // Programs -----------------------------------------------------------------------------------
 
-const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
-    const int key = (textured ? 1 : 0) | lighting_.shadowTaps << 1 | lighting_.fogMode << 4;
+const SceneRenderer::Variant* SceneRenderer::variant(bool textured, bool pixelShadow) {
+    pixelShadow = pixelShadow && lighting_.shadowTaps > 0;
+    const int key = (textured ? 1 : 0) | lighting_.shadowTaps << 1 | lighting_.fogMode << 4 | (pixelShadow ? 1 << 6 : 0);
     if (auto it = variants_.find(key); it != variants_.end())
         return it->second.program ? &it->second : nullptr;
     std::string error;
@@ -272,7 +273,8 @@ const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
                                  error,
                                  defines({{"TEXTURED", textured ? 1 : 0},
                                           {"SHADOW_TAPS", lighting_.shadowTaps},
-                                          {"FOG", lighting_.fogMode}}));
+                                          {"FOG", lighting_.fogMode},
+                                          {"PIXEL_SHADOW", pixelShadow ? 1 : 0}}));
     if (!v.program) {
         if (log_ && !reportedVariantError_) log_->error("desktop: " + error);
         reportedVariantError_ = true;
@@ -392,7 +394,7 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, con
         const int detail = round ? roundDetailFor(radius, dist, view.fovY, screenHeight) : 0;
         const Color e = mat ? mat->emissive : Color{0, 0, 0, 0};
         Item item{meshFor(r->kind, size, detail), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
-                  depthBand(dist, radius),
+                  depthBand(dist, radius), r->kind == MeshKind::Plane || s.y < 0.2f * std::min(s.x, s.z),
                   {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
                    {c.r, c.g, c.b, c.a}, {e.r * e.a, e.g * e.a, e.b * e.a}}};
         if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
@@ -446,6 +448,7 @@ void SceneRenderer::buildBatches(std::vector<Item>& items, Order order, std::vec
             // band grouped by mesh and texture (one instanced call each), near first.
             std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
                 if (a.band != b.band) return a.band < b.band;
+                if (a.flat != b.flat) return a.flat < b.flat;
                 if (a.mesh != b.mesh) return a.mesh < b.mesh;
                 if (a.texture != b.texture) return a.texture < b.texture;
                 return a.distance < b.distance;
@@ -461,8 +464,9 @@ void SceneRenderer::buildBatches(std::vector<Item>& items, Order order, std::vec
     int band = -1;
     for (const Item& it : items) {
         const bool newBand = order == Order::FrontToBack && it.band != band;
-        if (out.empty() || newBand || out.back().mesh != it.mesh || out.back().texture != it.texture)
-            out.push_back({it.mesh, it.texture, static_cast<GLsizei>(instances_.size()), 0});
+        if (out.empty() || newBand || out.back().mesh != it.mesh || out.back().texture != it.texture ||
+            out.back().flat != it.flat)
+            out.push_back({it.mesh, it.texture, static_cast<GLsizei>(instances_.size()), 0, it.flat});
         band = it.band;
         instances_.push_back(it.data);
         ++out.back().count;
@@ -494,7 +498,7 @@ void SceneRenderer::pointInstances(const Batch& batch) {
 void SceneRenderer::drawMeshes(const std::vector<Batch>& batches) {
     const Variant* current = nullptr;
     for (const Batch& b : batches) {
-        const Variant* v = variant(b.texture != textures_.white());
+        const Variant* v = variant(b.texture != textures_.white(), b.flat);
         if (!v) continue;
         if (v != current) {
             useVariant(*v);

@@ -84,12 +84,14 @@ private:
         GLuint texture;
         float distance;  // metres from the camera
         int band;        // see depthBand()
+        bool flat;       // a floor or a slab: shadows fall on it per pixel
         Instance data;
     };
     struct Batch {
         const Mesh* mesh;
         GLuint texture;
         GLsizei first, count;
+        bool flat;
     };
     /// Where the shadow maps lie this frame.
     struct ShadowPlan {
@@ -139,7 +141,7 @@ private:
     const Mesh* meshFor(MeshKind kind, Vec3 size, int detail);
     Mesh upload(MeshKind kind, Vec3 size, int detail = 0);
     /// The mesh program for this frame's lighting, compiled on first use; nullptr if it failed.
-    const Variant* variant(bool textured);
+    const Variant* variant(bool textured, bool pixelShadow);
     const GlProgram* skyVariant(bool picture);
     void useVariant(const Variant& v);
     void gather(Engine& engine, const View& view, float fraction, const ShadowPlan& plan,

@@ -24,7 +24,9 @@ namespace vr::desktop::shaders {
 // every frame, tight round the view); a point is lit by what both let through. The light-space
 // points are pushed off the surface along its normal by about a texel of each map, so a lit face
 // never shadows itself (no acne) without a depth bias large enough to detach shadows from their
-// casters.
+// casters. PIXEL_SHADOW 1 (flat receivers: ground, roads, pavements, where shadows fall and show)
+// looks the maps up per pixel; 0 (everything else) per vertex, which on a software rasteriser
+// costs next to nothing and is enough to put a van or a person in a building's shade.
 inline constexpr const char* kMeshVertex = R"(
 in vec3 position;
 in vec3 normal;
@@ -55,9 +57,12 @@ out vec3 vEye;
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if SHADOW_TAPS
+#if SHADOW_TAPS && PIXEL_SHADOW
 out vec3 vLight;
 out vec3 vMover;
+#elif SHADOW_TAPS
+uniform sampler2DShadow shadowMap;
+uniform sampler2DShadow moverMap;
 #endif
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -85,8 +90,15 @@ void main() {
 #endif
 #if SHADOW_TAPS
     // Orthographic maps: w is 1. Faces turned away from the sun are dark anyway.
-    vLight = (lightViewProj * vec4(world + n * normalOffset.x, 1.0)).xyz * 0.5 + 0.5;
-    vMover = (moverViewProj * vec4(world + n * normalOffset.y, 1.0)).xyz * 0.5 + 0.5;
+    vec3 inStill = (lightViewProj * vec4(world + n * normalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+    vec3 inMover = (moverViewProj * vec4(world + n * normalOffset.y, 1.0)).xyz * 0.5 + 0.5;
+#if PIXEL_SHADOW
+    vLight = inStill;
+    vMover = inMover;
+#else
+    vSun *= min(textureLod(shadowMap, vec3(inStill.xy, min(inStill.z, 0.9999) - 0.0002), 0.0),
+                textureLod(moverMap, vec3(inMover.xy, min(inMover.z, 0.9999) - 0.0002), 0.0));
+#endif
 #endif
     gl_Position = viewProj * vec4(world, 1.0);
 }
@@ -109,7 +121,7 @@ uniform float fogEnd;
 in vec2 vUv;
 uniform sampler2D albedo;
 #endif
-#if SHADOW_TAPS
+#if SHADOW_TAPS && PIXEL_SHADOW
 in vec3 vLight;
 in vec3 vMover;
 uniform sampler2DShadow shadowMap;
@@ -118,7 +130,7 @@ uniform vec2 shadowTexel;
 #endif
 out vec4 fragColor;
 void main() {
-#if SHADOW_TAPS
+#if SHADOW_TAPS && PIXEL_SHADOW
     // Outside a map its border (depth 1) leaves everything lit.
     vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0002);
 #if SHADOW_TAPS == 1
