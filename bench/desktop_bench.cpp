@@ -193,7 +193,9 @@ void BM_DesktopDrivingView(benchmark::State& state) {
     state.counters["coverage"] = coverage;
     report(state, ms, drawCalls);
 }
-BENCHMARK(BM_DesktopDrivingView)->Arg(2048)->Arg(3072)->Arg(4096)->Arg(8192)->Iterations(1)->Unit(benchmark::kSecond);
+// Each floor is registered after the view at the same memory, so the two run back to back on a
+// shared machine's load of the moment.
+constexpr int kDrivingMemoriesMb[] = {2048, 3072, 4096, 8192};
 
 void BM_DesktopFirstFrame(benchmark::State& state) {
     bench::Rig rig;
@@ -330,7 +332,14 @@ void BM_DesktopFloorTriangles(benchmark::State& state) {
     state.counters["coverage"] = view.coverage;
     state.counters["view_ratio"] = view.medianMs / median(ms);
 }
-BENCHMARK(BM_DesktopFloorTriangles)->Arg(2048)->Arg(3072)->Arg(4096)->Arg(8192)->Iterations(400)
-    ->Unit(benchmark::kMillisecond);
+const bool kDrivingRegistered = [] {
+    for (int mb : kDrivingMemoriesMb) {
+        benchmark::RegisterBenchmark("BM_DesktopDrivingView", BM_DesktopDrivingView)
+            ->Arg(mb)->Iterations(1)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_DesktopFloorTriangles", BM_DesktopFloorTriangles)
+            ->Arg(mb)->Iterations(400)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -752,8 +752,8 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
             l.normalOffset[0] = 1.5f * 2 * plan.stillRadius / static_cast<float>(stillRes);
             l.normalOffset[1] = 1.5f * 2 * plan.moverRadius / static_cast<float>(moverRes);
             // Four filtered taps where the quality can afford them; one (a 2x2 comparison) is
-            // already soft.
-            l.shadowTaps = sun->shadows == LightShadows::Soft && q.shadowResolution >= 2048 ? 4 : 1;
+            // already soft, and all a software rasteriser can afford.
+            l.shadowTaps = sun->shadows == LightShadows::Soft && q.shadowResolution >= 2048 && !software_ ? 4 : 1;
             if (redrawStill) {
                 renderShadowMap(shadowFramebuffer_.get(), shadowTexture_.get(), shadowResolution_, stillRes,
                                 l.lightViewProj, stillBatches_);

@@ -53,7 +53,8 @@ public:
     /// Compiles the programs; false with `error` set when the context cannot run them.
     bool init(std::string& error, Log& log);
 
-    /// A software rasteriser: shadow maps at most 512 texels a side, compared at one texel.
+    /// A software rasteriser: the still casters' map at most 1024 texels a side, the moving
+    /// casters' 512.
     void setSoftware(bool software) { software_ = software; }
     /// Counts the fragments of every 32nd frame (an occlusion query) into stats().coverage.
     void setMeasureCoverage(bool on) { measureCoverage_ = on; }

@@ -28,6 +28,7 @@ namespace vr::desktop::shaders {
 // looks the maps up per pixel; 0 (everything else) per vertex, which on a software rasteriser
 // costs next to nothing and is enough to put a van or a person in a building's shade.
 inline constexpr const char* kMeshVertex = R"(
+#define SPLIT (SHADOW_TAPS && PIXEL_SHADOW)
 in vec3 position;
 in vec3 normal;
 in vec2 uv;
@@ -47,9 +48,17 @@ uniform vec3 ambientEquator;
 uniform vec3 ambientGround;
 uniform vec3 cameraPos;
 uniform float wetness;
+// Split: ambient and sun apart, for the pixel's shadow to weigh the sun. Else one colour, with
+// the material's own light in it unless a texture must multiply the shading first.
+#if SPLIT
 out vec3 vAmbient;
 out vec3 vSun;
+#else
+out vec3 vShade;
+#endif
+#if TEXTURED || SPLIT
 out vec3 vEmissive;
+#endif
 out float vAlpha;
 #if FOG
 out vec3 vEye;
@@ -57,7 +66,7 @@ out vec3 vEye;
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if SHADOW_TAPS && PIXEL_SHADOW
+#if SPLIT
 out vec3 vLight;
 out vec3 vMover;
 #elif SHADOW_TAPS
@@ -77,10 +86,8 @@ void main() {
     // A wet face turned up is darker and gives back a little of the sky.
     float wet = wetness * clamp(n.y * 2.5 - 1.5, 0.0, 1.0);
     vec3 albedo = iColor.rgb * (1.0 - 0.45 * wet);
-    vAmbient = albedo * ambient + wet * 0.12 * ambientSky;
-    float facing = dot(n, -sunDir);
-    vSun = albedo * sunColor * max(facing, 0.0);
-    vEmissive = iEmissive;
+    vec3 amb = albedo * ambient + wet * 0.12 * ambientSky;
+    vec3 sun = albedo * sunColor * max(dot(n, -sunDir), 0.0);
     vAlpha = iColor.a;
 #if FOG
     vEye = world - cameraPos;
@@ -92,13 +99,23 @@ void main() {
     // Orthographic maps: w is 1. Faces turned away from the sun are dark anyway.
     vec3 inStill = (lightViewProj * vec4(world + n * normalOffset.x, 1.0)).xyz * 0.5 + 0.5;
     vec3 inMover = (moverViewProj * vec4(world + n * normalOffset.y, 1.0)).xyz * 0.5 + 0.5;
-#if PIXEL_SHADOW
+#if SPLIT
     vLight = inStill;
     vMover = inMover;
 #else
-    vSun *= min(textureLod(shadowMap, vec3(inStill.xy, min(inStill.z, 0.9999) - 0.0002), 0.0),
-                textureLod(moverMap, vec3(inMover.xy, min(inMover.z, 0.9999) - 0.0002), 0.0));
+    sun *= min(textureLod(shadowMap, vec3(inStill.xy, min(inStill.z, 0.9999) - 0.0002), 0.0),
+               textureLod(moverMap, vec3(inMover.xy, min(inMover.z, 0.9999) - 0.0002), 0.0));
 #endif
+#endif
+#if SPLIT
+    vAmbient = amb;
+    vSun = sun;
+    vEmissive = iEmissive;
+#elif TEXTURED
+    vShade = amb + sun;
+    vEmissive = iEmissive;
+#else
+    vShade = amb + sun + iEmissive;
 #endif
     gl_Position = viewProj * vec4(world, 1.0);
 }
@@ -107,9 +124,16 @@ void main() {
 // SHADOW_TAPS 1: one filtered comparison in each map (the sampler's 2x2 percentage-closer
 // filter); 4: four of them in the still map, a wider soft edge.
 inline constexpr const char* kMeshFragment = R"(
+#define SPLIT (SHADOW_TAPS && PIXEL_SHADOW)
+#if SPLIT
 in vec3 vAmbient;
 in vec3 vSun;
+#else
+in vec3 vShade;
+#endif
+#if TEXTURED || SPLIT
 in vec3 vEmissive;
+#endif
 in float vAlpha;
 #if FOG
 in vec3 vEye;
@@ -121,7 +145,7 @@ uniform float fogEnd;
 in vec2 vUv;
 uniform sampler2D albedo;
 #endif
-#if SHADOW_TAPS && PIXEL_SHADOW
+#if SPLIT
 in vec3 vLight;
 in vec3 vMover;
 uniform sampler2DShadow shadowMap;
@@ -130,7 +154,7 @@ uniform vec2 shadowTexel;
 #endif
 out vec4 fragColor;
 void main() {
-#if SHADOW_TAPS && PIXEL_SHADOW
+#if SPLIT
     // Outside a map its border (depth 1) leaves everything lit.
     vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0002);
 #if SHADOW_TAPS == 1
@@ -145,7 +169,7 @@ void main() {
     lit = min(lit, texture(moverMap, vec3(vMover.xy, min(vMover.z, 0.9999) - 0.0002)));
     vec3 c = vAmbient + vSun * lit;
 #else
-    vec3 c = vAmbient + vSun;
+    vec3 c = vShade;
 #endif
     float alpha = vAlpha;
 #if TEXTURED
@@ -153,7 +177,9 @@ void main() {
     c *= t.rgb;
     alpha *= t.a;
 #endif
+#if TEXTURED || SPLIT
     c += vEmissive;
+#endif
 #if FOG == 1
     c = mix(fogColor, c, clamp(1.0 - length(vEye) / fogEnd, 0.0, 1.0));
 #elif FOG == 2

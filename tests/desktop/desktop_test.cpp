@@ -1065,7 +1065,8 @@ TEST_F(ParticlesTest, RainFallsWhilePlayingAndDrainsAfter) {
     std::vector<desktop::LineVertex> lines;
     sim.appendLines(lines);
     EXPECT_EQ(lines.size(), 2 * sim.liveParticles());
-    for (const auto& v : lines) EXPECT_LE(std::abs(v.position.y), 7.6f);
+    // Inside the area but for a streak behind the fastest drop (16.1 m/s for 0.05 s).
+    for (const auto& v : lines) EXPECT_LE(std::abs(v.position.y), 7.85f);
 
     rain.playing = false;
     for (int i = 0; i < 70; ++i) sim.update(effects, 1.0f / 60, 1.0f);
