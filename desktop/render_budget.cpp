@@ -21,11 +21,11 @@ int roundDetailFor(float radius, float distance, float fovY, int screenHeight) {
 }
 
 int depthBand(float distance, float radius) {
+    // Few bands: each splits the instanced calls of a mesh, and a call costs a software
+    // rasteriser about what a few thousand pixels do.
     if (radius > distance) return kDepthBands - 1;  // the eye is inside its bounds
-    constexpr float kBandEnds[] = {12, 30, 70};     // metres
-    for (int b = 0; b < 3; ++b)
-        if (distance < kBandEnds[b]) return b;
-    return 3;
+    constexpr float kNear = 25;                     // metres
+    return distance < kNear ? 0 : 1;
 }
 
 bool operator==(const CasterPose& a, const CasterPose& b) {

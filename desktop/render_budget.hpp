@@ -34,7 +34,7 @@ int roundDetailFor(float radius, float distance, float fovY, int screenHeight);
 /// What surrounds the eye (a ground plane, a road under the camera) comes last: everything else
 /// stands on it and hides part of it.
 int depthBand(float distance, float radius);
-inline constexpr int kDepthBands = 5;
+inline constexpr int kDepthBands = 3;
 
 // Shadow casters that never move -------------------------------------------------------------
 

@@ -28,9 +28,9 @@ TEST(RoundDetailTest, FollowsTheSizeOnScreenAndNothingElse) {
 }
 
 TEST(DepthBandTest, NearBandsFirstAndWhatSurroundsTheEyeLast) {
-    EXPECT_LT(depthBand(5, 1), depthBand(25, 1));
-    EXPECT_LT(depthBand(25, 1), depthBand(60, 1));
-    EXPECT_LT(depthBand(60, 1), depthBand(500, 1));
+    EXPECT_LT(depthBand(5, 1), depthBand(60, 1));
+    EXPECT_LE(depthBand(60, 1), depthBand(500, 1));
+    EXPECT_LE(depthBand(1, 0.5f), depthBand(5, 1));
     EXPECT_EQ(depthBand(3, 500), kDepthBands - 1) << "a ground plane under the camera";
     EXPECT_LT(depthBand(500, 1), depthBand(3, 500));
 }
