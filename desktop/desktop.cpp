@@ -183,7 +183,7 @@ bool Desktop::Impl::start(std::string& error) {
     engine.log().info("desktop: " + std::to_string(static_cast<int>(screen.x)) + "x" +
                       std::to_string(static_cast<int>(screen.y)) + " window, OpenGL " +
                       (version ? version : "?") + " on " + renderer +
-                      (software ? " (software rendering: no multisampling, shadow maps up to 512)" : ""));
+                      (software ? " (software rendering: no multisampling, shadow maps of 1024 for still and 512 for moving things)" : ""));
     return true;
 }
 
