@@ -25,7 +25,7 @@ constexpr float kShadowDepth = 100.0f;  // metres before and behind a map's cent
 constexpr int kSoftwareStillResolution = 1024;
 constexpr int kSoftwareMoverResolution = 512;
 constexpr int kFinestMapForBlobs = 512;  // a map this coarse is too jagged to read: blobs
-constexpr float kBlobStrength = 0.45f;
+constexpr float kBlobStrength = 0.5f;
 constexpr float kBlobGroupMax = 8.0f;   // metres: a root wider than this is scenery, not a thing
 constexpr float kBlobReach = 60.0f;     // metres from the camera
 constexpr float kSmallCaster = 3.0f;    // metres of bounding radius
@@ -562,10 +562,10 @@ void SceneRenderer::drawBlobs(const View& view) {
     for (const BlobGroup& g : blobGroups_) {
         const float hr = (g.maxR - g.minR) * 0.5f, hf = (g.maxF - g.minF) * 0.5f;
         if (hr <= 0 || hf <= 0 || std::max(hr, hf) * 2 > kBlobGroupMax) continue;
-        // A little wider than the thing: the soft edge fades out beyond it.
+        // Half a metre wider than the thing each way: the soft edge fades out beyond it.
         const float cr = (g.maxR + g.minR) * 0.5f, cf = (g.maxF + g.minF) * 0.5f;
         const Vec3 at = g.right * cr + g.forward * cf;
-        const Vec3 r = g.right * (hr * 1.25f), f = g.forward * (hf * 1.2f);
+        const Vec3 r = g.right * (hr + 0.5f), f = g.forward * (hf + 0.5f);
         blobs_.push_back({{at.x, g.bottom + 0.02f, at.z, kBlobStrength}, {r.x, r.z, f.x, f.z}});
     }
     stats_.blobs = static_cast<int>(blobs_.size());

@@ -318,8 +318,9 @@ in vec2 vAt;
 in float vStrength;
 out vec4 fragColor;
 void main() {
-    float r = dot(vAt, vAt);
-    fragColor = vec4(0.0, 0.0, 0.0, vStrength * clamp(1.0 - r, 0.0, 1.0));
+    // Full under the thing, fading out over the rim it is drawn wider by.
+    float r = length(vAt);
+    fragColor = vec4(0.0, 0.0, 0.0, vStrength * (1.0 - smoothstep(0.6, 1.0, r)));
 }
 )";
 
