@@ -7,21 +7,34 @@
 //   BM_DesktopDrivingView/memoryMb  level 1 as the autopilot drives it; the game picks the
 //                                   quality from the device memory (2048: 0, 4096: 2, 8192: 3)
 //   BM_DesktopFirstFrame            window, GL, font and sound up, and the first frame drawn
+//   BM_DesktopFloorClear            what a frame costs with nothing in it: clear, swap, finish
+//   BM_DesktopFloorTriangles/memoryMb  the driving view's own triangles at that memory (run
+//                                   before it, in the same process) in one buffer with a trivial
+//                                   shader, covering the screen as often as the view did
 //
-// Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms for
-// the driving view), peak_MB of the process (goal 150), draw_calls of the last frame.
+// Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms at
+// quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process (goal 150),
+// draw_calls of the last frame; the driving view's triangles and coverage (fragments drawn, in
+// screens); the triangle floor's view_ratio, the view's median over the floor's (goal 1.5).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <functional>
+#include <SDL.h>
+
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.hpp"
 #include "app/systems.hpp"
 #include "bench/bench_rig.hpp"
 #include "desktop/desktop.hpp"
+#include "desktop/gl.hpp"
 #include "engine/render.hpp"
 #include "engine/ui.hpp"
 #include "game/ads/admob_manager.hpp"
@@ -42,6 +55,22 @@ vr::desktop::DesktopOptions benchWindow() {
     o.hidden = true;
     o.finishFrames = true;
     return o;
+}
+
+/// The driving view's figures by device memory, for the triangle floor run after it.
+struct ViewFigures {
+    double medianMs = 0;
+    int triangles = 0;
+    float coverage = 0;
+};
+std::map<int, ViewFigures>& viewFigures() {
+    static std::map<int, ViewFigures> figures;
+    return figures;
+}
+
+double median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0 : ms[ms.size() / 2];
 }
 
 double peakMb() {
@@ -125,7 +154,9 @@ BENCHMARK(BM_DesktopFrame300Boxes)->DenseRange(0, 3)->Iterations(400)->Unit(benc
 void BM_DesktopDrivingView(benchmark::State& state) {
     constexpr std::size_t kFrames = 600;
     std::vector<double> ms;
-    int drawCalls = 0, triangles = 0;
+    int drawCalls = 0;
+    double triangles = 0;
+    float coverage = 0;
     for (auto _ : state) {
         bench::Rig rig;
         vr::Engine& e = *rig.engine;
@@ -135,7 +166,9 @@ void BM_DesktopDrivingView(benchmark::State& state) {
         scenes::registerAll(e);
         e.loadScene(scenes::kStartScene);
         app::AutoPilot pilot(e, {});
-        const int status = vr::desktop::runDesktop(benchWindow(), e, [&](vr::desktop::Desktop& d) {
+        vr::desktop::DesktopOptions window = benchWindow();
+        window.measureCoverage = true;
+        const int status = vr::desktop::runDesktop(window, e, [&](vr::desktop::Desktop& d) {
             auto* van = e.findComponent<vr::vehicle::VanController>();
             auto* cam = e.world<vr::RenderState>().activeCamera();
             const bool driving = van && van->engineRunning && cam &&
@@ -143,7 +176,8 @@ void BM_DesktopDrivingView(benchmark::State& state) {
             if (driving) {  // the times of the frame before this call
                 ms.push_back((d.frameTimes().update + d.frameTimes().draw) * 1000);
                 drawCalls = d.drawCalls();
-                triangles = std::max(triangles, d.triangles());
+                triangles += d.sceneTriangles();
+                coverage = std::max(coverage, d.sceneCoverage());
                 if (ms.size() >= kFrames) e.quit();
             }
             pilot.beforeFrame();
@@ -153,10 +187,15 @@ void BM_DesktopDrivingView(benchmark::State& state) {
             return;
         }
     }
+    const int meanTriangles = ms.empty() ? 0 : static_cast<int>(triangles / static_cast<double>(ms.size()));
+    viewFigures()[static_cast<int>(state.range(0))] = {median(ms), meanTriangles, coverage};
+    state.counters["triangles"] = meanTriangles;
+    state.counters["coverage"] = coverage;
     report(state, ms, drawCalls);
-    state.counters["triangles"] = triangles;
 }
-BENCHMARK(BM_DesktopDrivingView)->Arg(2048)->Arg(4096)->Arg(8192)->Iterations(1)->Unit(benchmark::kSecond);
+// Each floor is registered after the view at the same memory, so the two run back to back on a
+// shared machine's load of the moment.
+constexpr int kDrivingMemoriesMb[] = {2048, 3072, 4096, 8192};
 
 void BM_DesktopFirstFrame(benchmark::State& state) {
     bench::Rig rig;
@@ -179,5 +218,128 @@ void BM_DesktopFirstFrame(benchmark::State& state) {
     state.counters["peak_MB"] = peakMb();
 }
 BENCHMARK(BM_DesktopFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// A bare window and its GL functions, for the floors.
+struct FloorWindow {
+    bench::Rig rig;
+    vr::desktop::Desktop desktop{*rig.engine};
+    vr::desktop::Gl gl;
+    bool open() {
+        std::string missing;
+        return desktop.init(benchWindow()) && gl.load(&missing);
+    }
+    double frame(const std::function<void()>& draw) {
+        const auto t0 = Clock::now();
+        gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.viewport(0, 0, 1280, 720);
+        gl.clearColor(0.5f, 0.6f, 0.7f, 1);
+        gl.depthMask(GL_TRUE);
+        gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (draw) draw();
+        SDL_GL_SwapWindow(desktop.window());
+        gl.finish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+};
+
+void BM_DesktopFloorClear(benchmark::State& state) {
+    FloorWindow w;
+    if (!w.open()) {
+        state.SkipWithError("no OpenGL 3.3 window");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) w.frame({});
+    std::vector<double> ms;
+    for (auto _ : state) ms.push_back(w.frame({}));
+    report(state, ms, 0);
+}
+BENCHMARK(BM_DesktopFloorClear)->Iterations(400)->Unit(benchmark::kMillisecond);
+
+/// `triangles` in layers that each cover the whole screen but the last, which covers what is
+/// left of `coverage` screens: a grid of quads in clip space, each layer nearer than the one
+/// before, so every fragment is drawn.
+std::vector<float> floorTriangles(int triangles, float coverage) {
+    coverage = std::max(coverage, 0.05f);
+    const int layers = static_cast<int>(std::ceil(coverage));
+    std::vector<float> out;
+    out.reserve(static_cast<std::size_t>(triangles) * 9);
+    for (int layer = 0; layer < layers; ++layer) {
+        const float share = std::min(1.0f, coverage - static_cast<float>(layer));  // of a screen
+        const int quads = std::max(1, static_cast<int>(std::lround(triangles * share / coverage / 2)));
+        const int rows = std::max(1, static_cast<int>(std::sqrt(quads * 9.0 / 16)));
+        const int cols = std::max(1, quads / rows);
+        const float z = 0.9f - 0.1f * static_cast<float>(layer) / static_cast<float>(layers);
+        const float top = -1 + 2 * share;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float x0 = -1 + 2.0f * static_cast<float>(c) / static_cast<float>(cols);
+                const float x1 = -1 + 2.0f * static_cast<float>(c + 1) / static_cast<float>(cols);
+                const float y0 = -1 + (top + 1) * static_cast<float>(r) / static_cast<float>(rows);
+                const float y1 = -1 + (top + 1) * static_cast<float>(r + 1) / static_cast<float>(rows);
+                out.insert(out.end(), {x0, y0, z, x1, y0, z, x1, y1, z, x0, y0, z, x1, y1, z, x0, y1, z});
+            }
+    }
+    return out;
+}
+
+void BM_DesktopFloorTriangles(benchmark::State& state) {
+    const int memoryMb = static_cast<int>(state.range(0));
+    auto found = viewFigures().find(memoryMb);
+    if (found == viewFigures().end() || found->second.triangles <= 0) {
+        state.SkipWithError("run BM_DesktopDrivingView at the same memory first, in the same process");
+        return;
+    }
+    const ViewFigures view = found->second;
+    FloorWindow w;
+    if (!w.open()) {
+        state.SkipWithError("no OpenGL 3.3 window");
+        return;
+    }
+    vr::desktop::Gl& gl = w.gl;
+    std::string error;
+    auto program = vr::desktop::GlProgram::build(
+        gl, "floor", "in vec3 position; void main() { gl_Position = vec4(position, 1.0); }",
+        "out vec4 fragColor; void main() { fragColor = vec4(0.4, 0.5, 0.45, 1.0); }", {"position"}, error);
+    if (!program) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<float> vertices = floorTriangles(view.triangles, view.coverage);
+    auto vao = vr::desktop::makeVertexArray(gl);
+    auto buffer = vr::desktop::makeBuffer(gl);
+    gl.bindVertexArray(vao.get());
+    gl.bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                  GL_STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl.bindVertexArray(0);
+    const auto count = static_cast<GLsizei>(vertices.size() / 3);
+    auto draw = [&] {
+        gl.enable(GL_DEPTH_TEST);
+        gl.depthFunc(GL_LEQUAL);
+        gl.useProgram(program.get());
+        gl.bindVertexArray(vao.get());
+        gl.drawArrays(GL_TRIANGLES, 0, count);
+        gl.bindVertexArray(0);
+        gl.disable(GL_DEPTH_TEST);
+    };
+    for (int i = 0; i < 10; ++i) w.frame(draw);
+    std::vector<double> ms;
+    for (auto _ : state) ms.push_back(w.frame(draw));
+    report(state, ms, 1);
+    state.counters["triangles"] = static_cast<double>(count / 3);
+    state.counters["coverage"] = view.coverage;
+    state.counters["view_ratio"] = view.medianMs / median(ms);
+}
+const bool kDrivingRegistered = [] {
+    for (int mb : kDrivingMemoriesMb) {
+        benchmark::RegisterBenchmark("BM_DesktopDrivingView", BM_DesktopDrivingView)
+            ->Arg(mb)->Iterations(1)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_DesktopFloorTriangles", BM_DesktopFloorTriangles)
+            ->Arg(mb)->Iterations(400)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace

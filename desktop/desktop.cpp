@@ -149,6 +149,7 @@ bool Desktop::Impl::start(std::string& error) {
     scene = std::make_unique<SceneRenderer>(gl, *textures);
     if (!scene->init(error, engine.log())) return false;
     scene->setSoftware(software);
+    scene->setMeasureCoverage(options.measureCoverage);
     painter = std::make_unique<Painter>(gl, *textures);
     if (!painter->init(error)) return false;
 
@@ -182,7 +183,7 @@ bool Desktop::Impl::start(std::string& error) {
     engine.log().info("desktop: " + std::to_string(static_cast<int>(screen.x)) + "x" +
                       std::to_string(static_cast<int>(screen.y)) + " window, OpenGL " +
                       (version ? version : "?") + " on " + renderer +
-                      (software ? " (software rendering: no multisampling, shadow maps up to 512)" : ""));
+                      (software ? " (software rendering: no multisampling, shadow maps of 1024 for still and 512 for moving things)" : ""));
     return true;
 }
 
@@ -473,7 +474,8 @@ SDL_Window* Desktop::window() const { return impl_->window; }
 bool Desktop::closeRequested() const { return impl_->closeRequested; }
 FrameTimes& Desktop::frameTimes() { return impl_->times; }
 int Desktop::drawCalls() const { return impl_->drawCalls; }
-int Desktop::triangles() const { return impl_->scene ? impl_->scene->stats().triangles : 0; }
+int Desktop::sceneTriangles() const { return impl_->scene ? impl_->scene->stats().triangles : 0; }
+float Desktop::sceneCoverage() const { return impl_->scene ? impl_->scene->stats().coverage : 0; }
 bool Desktop::holdsGame() const { return impl_->display && impl_->display->holdsGame(); }
 PerfOverlay* Desktop::perfOverlay() { return impl_->perf.get(); }
 

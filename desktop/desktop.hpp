@@ -48,6 +48,8 @@ struct DesktopOptions {
     std::string title = "vanride";
     /// Waits for the GPU at the end of every frame so frame times count its work (benchmarks).
     bool finishFrames = false;
+    /// Counts the fragments the scene draws now and then (an occlusion query; benchmarks).
+    bool measureCoverage = false;
     /// Hears every input the player gives (a recording); nullptr: nobody.
     InputRecorder* recorder = nullptr;
     /// F3's performance overlay: its scene-and-level line, and whether it shows from the start.
@@ -100,8 +102,10 @@ public:
     FrameTimes& frameTimes();
     /// Draw calls of the last frame (scene and 2D).
     int drawCalls() const;
-    /// Scene triangles of the last frame, drawn from the camera.
-    int triangles() const;
+    /// Triangles the last frame drew from the camera, and the fragments of the last measured
+    /// one in screens (0 unless the options measure them).
+    int sceneTriangles() const;
+    float sceneCoverage() const;
     /// The window is away and the options say to pause then: the loop does not step the game.
     bool holdsGame() const;
     /// F3's overlay; nullptr before init().

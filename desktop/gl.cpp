@@ -63,6 +63,13 @@ bool Gl::load(std::string* missing) {
 
     r(drawArrays, "glDrawArrays");
     r(drawElementsInstanced, "glDrawElementsInstanced");
+    r(drawArraysInstanced, "glDrawArraysInstanced");
+
+    r(genQueries, "glGenQueries");
+    r(deleteQueries, "glDeleteQueries");
+    r(beginQuery, "glBeginQuery");
+    r(endQuery, "glEndQuery");
+    r(getQueryObjectuiv, "glGetQueryObjectuiv");
 
     r(createShader, "glCreateShader");
     r(shaderSource, "glShaderSource");

@@ -8,8 +8,10 @@
 namespace vr::desktop {
 namespace {
 
-constexpr float kRainSpeed = 14.0f;       // m/s, straight down
-constexpr float kRainStreak = 0.04f;      // seconds of motion a streak shows
+constexpr float kRainSpeed = 14.0f;       // m/s, down
+constexpr float kRainSpread = 0.15f;      // each drop falls up to this much faster or slower
+constexpr Vec3 kRainWind{1.2f, 0, 0.6f};  // m/s: drops fall a little slanted, all alike
+constexpr float kRainStreak = 0.05f;      // seconds of motion a streak shows
 constexpr int kBurstSize = 40;            // particles per firework
 constexpr float kFireworkGravity = 3.0f;  // m/s²
 constexpr float kFireworkStreak = 0.08f;  // seconds
@@ -31,8 +33,8 @@ void ParticleSimulation::spawn(const ParticleEffect& effect, State& state, Vec3 
         switch (effect.kind) {
             case ParticleKind::Rain:
                 p.position = centre + Vec3{uniform(-h.x, h.x), h.y, uniform(-h.z, h.z)};
-                p.velocity = {0, -kRainSpeed, 0};
-                p.life = std::max(2 * h.y / kRainSpeed, 0.05f);
+                p.velocity = kRainWind + Vec3{0, -kRainSpeed * uniform(1 - kRainSpread, 1 + kRainSpread), 0};
+                p.life = std::max(2 * h.y / -p.velocity.y, 0.05f);
                 p.color = effect.color;
                 break;
             case ParticleKind::Fireworks: {

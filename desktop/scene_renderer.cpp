@@ -15,13 +15,27 @@
 namespace vr::desktop {
 namespace {
 
-constexpr float kShadowRadius = 35.0f;   // metres around the view the shadow map covers
-constexpr float kShadowDepth = 200.0f;   // metres before and behind its centre, along the light
-// A software rasteriser pays for every texel the casters cover, every frame.
-constexpr int kSoftwareShadowResolution = 512;
-constexpr float kMinExtent = 1e-4f;      // metres; keeps normals finite on flattened shapes
+constexpr float kShadowRadius = 35.0f;  // metres around the view that are shadowed
+// The still casters' map reaches this much further, so the view drives a while before the map
+// must be drawn again round a new centre ahead.
+constexpr float kStillReach = 45.0f;
+constexpr float kMoverRadius = 18.0f;   // metres: the moving casters' map, round the view's near part
+constexpr float kShadowDepth = 100.0f;  // metres before and behind a map's centre, along the light
+// A software rasteriser pays for every texel of a map it clears and every one a caster covers.
+constexpr int kSoftwareStillResolution = 1024;
+constexpr int kSoftwareMoverResolution = 512;
+constexpr int kFinestMapForBlobs = 512;  // a map this coarse is too jagged to read: blobs
+constexpr float kBlobStrength = 0.5f;
+constexpr float kBlobGroupMax = 8.0f;   // metres: a root wider than this is scenery, not a thing
+constexpr float kBlobReach = 60.0f;     // metres from the camera
+constexpr float kSmallCaster = 3.0f;    // metres of bounding radius
+constexpr int kCasterDetail = 2;        // round casters are cut no finer than this in a map
+constexpr float kMinExtent = 1e-4f;     // metres; keeps normals finite on flattened shapes
 
-enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor };
+enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor, kInstEmissive };
+
+// A slab (road, pavement, square) looks its shadows up per pixel; anything taller per vertex.
+bool flatReceiver(Vec3 extent) { return extent.y < 0.2f * std::min(extent.x, extent.z); }
 
 float atLeast(float v) { return std::abs(v) < kMinExtent ? (v < 0 ? -kMinExtent : kMinExtent) : v; }
 
@@ -38,15 +52,39 @@ float fogFactor(const RenderSettings& s, float d, float farClip) {
     return 1.0f;
 }
 
+/// The light's view of a square `radius` round `centre`, snapped to whole texels so shadows
+/// do not crawl as the centre moves.
+Mat4 lightView(Quat light, Vec3 centre, float radius, int resolution) {
+    const float texel = 2 * radius / static_cast<float>(resolution);
+    const Vec3 r = light.right(), u = light.up(), f = light.forward();
+    const float lx = std::floor(dot(centre, r) / texel) * texel;
+    const float ly = std::floor(dot(centre, u) / texel) * texel;
+    const Vec3 snapped = r * lx + u * ly + f * dot(centre, f);
+    return orthographic(radius, radius, -kShadowDepth, kShadowDepth) * viewFrom(snapped, light);
+}
+
+Vec3 flat(Vec3 v) {
+    const Vec3 f{v.x, 0, v.z};
+    return f.length() > 1e-4f ? f.normalized() : Vec3{0, 0, 1};
+}
+
 }  // namespace
 
+ShadowStyle shadowStyle(const QualityPreset& q, const Light* sun) {
+    if (!sun || sun->shadows == LightShadows::None || !q.shadows || q.shadowResolution <= 0)
+        return ShadowStyle::None;
+    return q.shadowResolution <= kFinestMapForBlobs ? ShadowStyle::Blobs : ShadowStyle::Maps;
+}
+
 SceneRenderer::SceneRenderer(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures) {}
-SceneRenderer::~SceneRenderer() = default;
+SceneRenderer::~SceneRenderer() {
+    if (coverageQuery_) gl_.deleteQueries(1, &coverageQuery_);
+}
 
 namespace {
 
 const std::initializer_list<const char*> kMeshAttributes = {"position", "normal", "uv", "iPos",
-                                                            "iRot", "iScale", "iColor"};
+                                                            "iRot", "iScale", "iColor", "iEmissive"};
 
 std::string defines(std::initializer_list<std::pair<const char*, int>> values) {
     std::string out;
@@ -59,7 +97,7 @@ std::string defines(std::initializer_list<std::pair<const char*, int>> values) {
 bool SceneRenderer::init(std::string& error, Log& log) {
     log_ = &log;
     // The plainest variants are built now, so a context that cannot run them fails here.
-    if (!variant(false) || !skyVariant(false)) {
+    if (!variant(false, false) || !skyVariant(false)) {
         error = "the mesh and sky programs do not build on this OpenGL";
         return false;
     }
@@ -69,11 +107,37 @@ bool SceneRenderer::init(std::string& error, Log& log) {
     lineProgram_ = GlProgram::build(gl_, "particles", shaders::kLineVertex, shaders::kLineFragment,
                                     {"position", "color"}, error);
     if (!lineProgram_) return false;
+    blobProgram_ = GlProgram::build(gl_, "blobs", shaders::kBlobVertex, shaders::kBlobFragment,
+                                    {"corner", "iBlob", "iAxes"}, error);
+    if (!blobProgram_) return false;
 
     instanceBuffer_ = makeBuffer(gl_);
     for (int k = 0; k < static_cast<int>(unitMeshes_.size()); ++k) {
         auto kind = static_cast<MeshKind>(k);
-        if (kind != MeshKind::Capsule) unitMeshes_[static_cast<std::size_t>(k)] = upload(kind, {1, 1, 1});
+        if (kind != MeshKind::Capsule && kind != MeshKind::Sphere)
+            unitMeshes_[static_cast<std::size_t>(k)] = upload(kind, {1, 1, 1});
+    }
+    for (int d = 0; d < kRoundDetailLevels; ++d)
+        spheres_[static_cast<std::size_t>(d)] = upload(MeshKind::Sphere, {1, 1, 1}, d);
+
+    {
+        const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        blobVao_ = makeVertexArray(gl_);
+        blobCorners_ = makeBuffer(gl_);
+        blobBuffer_ = makeBuffer(gl_);
+        gl_.bindVertexArray(blobVao_.get());
+        gl_.bindBuffer(GL_ARRAY_BUFFER, blobCorners_.get());
+        gl_.bufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        gl_.enableVertexAttribArray(0);
+        gl_.vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        gl_.bindBuffer(GL_ARRAY_BUFFER, blobBuffer_.get());
+        for (GLuint a = 1; a <= 2; ++a) {
+            gl_.enableVertexAttribArray(a);
+            gl_.vertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Blob),
+                                    reinterpret_cast<const void*>((a - 1) * 4 * sizeof(float)));
+            gl_.vertexAttribDivisor(a, 1);
+        }
+        gl_.bindVertexArray(0);
     }
 
     // The sky dome: rings closer together near the horizon, where the gradient changes most.
@@ -123,30 +187,39 @@ bool SceneRenderer::init(std::string& error, Log& log) {
                             reinterpret_cast<const void*>(offsetof(LineVertex, r)));
     gl_.bindVertexArray(0);
 
-    shadowFramebuffer_ = makeFramebuffer(gl_);
-    shadowTexture_ = makeTexture(gl_);
-    gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float farDepth[4] = {1, 1, 1, 1};  // outside the map nothing casts
-    gl_.texParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    shadowResolution_ = 1;
-    gl_.bindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
-    gl_.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_.get(), 0);
-    gl_.drawBuffer(GL_NONE);
-    gl_.readBuffer(GL_NONE);
+    auto depthMap = [&](GlFramebuffer& framebuffer, GlTexture& texture, int& size) {
+        framebuffer = makeFramebuffer(gl_);
+        texture = makeTexture(gl_);
+        gl_.bindTexture(GL_TEXTURE_2D, texture.get());
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float farDepth[4] = {1, 1, 1, 1};  // outside the map nothing casts
+        gl_.texParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        const float cleared = 1.0f;
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &cleared);
+        size = 1;
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        gl_.framebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture.get(), 0);
+        gl_.drawBuffer(GL_NONE);
+        gl_.readBuffer(GL_NONE);
+    };
+    depthMap(shadowFramebuffer_, shadowTexture_, shadowResolution_);
+    depthMap(moverFramebuffer_, moverTexture_, moverResolution_);
     gl_.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.genQueries(1, &coverageQuery_);
     return true;
 }
 
 // Meshes -------------------------------------------------------------------------------------
 
-SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size) { return upload(makeMesh(kind, size)); }
+SceneRenderer::Mesh SceneRenderer::upload(MeshKind kind, Vec3 size, int detail) {
+    const RoundDetail& d = kRoundDetails[std::clamp(detail, 0, kRoundDetailLevels - 1)];
+    return upload(makeMesh(kind, size, d.segments, d.rings));
+}
 
 SceneRenderer::Mesh SceneRenderer::upload(const MeshData& source, Vec3 shift) {
     MeshData shifted;
@@ -178,7 +251,7 @@ SceneRenderer::Mesh SceneRenderer::upload(const MeshData& source, Vec3 shift) {
     gl_.enableVertexAttribArray(kUv);
     gl_.vertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    for (GLuint a = kInstPos; a <= kInstColor; ++a) {
+    for (GLuint a = kInstPos; a <= kInstEmissive; ++a) {
         gl_.enableVertexAttribArray(a);
         gl_.vertexAttribDivisor(a, 1);
     }
@@ -186,7 +259,7 @@ SceneRenderer::Mesh SceneRenderer::upload(const MeshData& source, Vec3 shift) {
     return m;
 }
 
-const SceneRenderer::Mesh* SceneRenderer::meshFor(const MeshRenderer& r, Vec3 size) {
+const SceneRenderer::Mesh* SceneRenderer::meshFor(const MeshRenderer& r, Vec3 size, int detail) {
     const MeshKind kind = r.kind;
     if (kind == MeshKind::Custom) {
         if (!r.mesh) return nullptr;
@@ -197,18 +270,21 @@ const SceneRenderer::Mesh* SceneRenderer::meshFor(const MeshRenderer& r, Vec3 si
             it = customMeshes_.emplace(r.mesh.get(), CustomMesh{r.mesh, upload(r.mesh->data(), r.mesh->center)}).first;
         return &it->second.mesh;
     }
+    detail = std::clamp(detail, 0, kRoundDetailLevels - 1);
+    if (kind == MeshKind::Sphere) return &spheres_[static_cast<std::size_t>(detail)];
     if (kind != MeshKind::Capsule) return &unitMeshes_[static_cast<std::size_t>(kind)];
     auto mm = [](float v) { return static_cast<int>(std::lround(v * 1000.0f)); };
-    auto key = std::make_tuple(mm(size.x), mm(size.y), mm(size.z));
+    auto key = std::make_tuple(mm(size.x), mm(size.y), mm(size.z), detail);
     auto it = capsules_.find(key);
-    if (it == capsules_.end()) it = capsules_.emplace(key, upload(kind, size)).first;
+    if (it == capsules_.end()) it = capsules_.emplace(key, upload(kind, size, detail)).first;
     return &it->second;
 }
 
 // Programs -----------------------------------------------------------------------------------
 
-const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
-    const int key = (textured ? 1 : 0) | lighting_.shadowTaps << 1 | lighting_.fogMode << 4;
+const SceneRenderer::Variant* SceneRenderer::variant(bool textured, bool pixelShadow) {
+    pixelShadow = pixelShadow && lighting_.shadowTaps > 0;
+    const int key = (textured ? 1 : 0) | lighting_.shadowTaps << 1 | lighting_.fogMode << 4 | (pixelShadow ? 1 << 6 : 0);
     if (auto it = variants_.find(key); it != variants_.end())
         return it->second.program ? &it->second : nullptr;
     std::string error;
@@ -217,7 +293,8 @@ const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
                                  error,
                                  defines({{"TEXTURED", textured ? 1 : 0},
                                           {"SHADOW_TAPS", lighting_.shadowTaps},
-                                          {"FOG", lighting_.fogMode}}));
+                                          {"FOG", lighting_.fogMode},
+                                          {"PIXEL_SHADOW", pixelShadow ? 1 : 0}}));
     if (!v.program) {
         if (log_ && !reportedVariantError_) log_->error("desktop: " + error);
         reportedVariantError_ = true;
@@ -227,6 +304,10 @@ const SceneRenderer::Variant* SceneRenderer::variant(bool textured) {
     const GlProgram& p = v.program;
     v.viewProj = p.uniform("viewProj");
     v.lightViewProj = p.uniform("lightViewProj");
+    v.moverViewProj = p.uniform("moverViewProj");
+    v.normalOffset = p.uniform("normalOffset");
+    v.wetness = p.uniform("wetness");
+    v.moverMap = p.uniform("moverMap");
     v.sunDir = p.uniform("sunDir");
     v.sunColor = p.uniform("sunColor");
     v.ambientSky = p.uniform("ambientSky");
@@ -262,6 +343,9 @@ void SceneRenderer::useVariant(const Variant& v) {
     gl_.useProgram(v.program.get());
     gl_.uniformMatrix4fv(v.viewProj, 1, GL_FALSE, l.viewProj.data());
     gl_.uniformMatrix4fv(v.lightViewProj, 1, GL_FALSE, l.lightViewProj.data());
+    gl_.uniformMatrix4fv(v.moverViewProj, 1, GL_FALSE, l.moverViewProj.data());
+    gl_.uniform2f(v.normalOffset, l.normalOffset[0], l.normalOffset[1]);
+    gl_.uniform1f(v.wetness, l.wetness);
     gl_.uniform3f(v.sunDir, l.sunDir.x, l.sunDir.y, l.sunDir.z);
     gl_.uniform3f(v.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
     gl_.uniform3f(v.ambientSky, l.ambientSky.r, l.ambientSky.g, l.ambientSky.b);
@@ -273,20 +357,25 @@ void SceneRenderer::useVariant(const Variant& v) {
     gl_.uniform1f(v.fogEnd, l.fogEnd);
     gl_.uniform1i(v.albedo, 0);
     gl_.uniform1i(v.shadowMap, 1);
+    gl_.uniform1i(v.moverMap, 2);
     const float texel = 1.0f / static_cast<float>(shadowResolution_);
     gl_.uniform2f(v.shadowTexel, texel, texel);
 }
 
 // Gathering ----------------------------------------------------------------------------------
 
-void SceneRenderer::gather(Engine& engine, const View& view, float fraction, bool shadows,
-                           Vec3 shadowCentre, float shadowRadius) {
+void SceneRenderer::gather(Engine& engine, const View& view, float fraction, const ShadowPlan& plan,
+                           int screenHeight) {
     opaque_.clear();
     transparent_.clear();
-    casters_.clear();
+    still_.clear();
+    movers_.clear();
+    blobGroups_.clear();
+    stillSet_ = {};
     const RenderState& rs = engine.world<RenderState>();
     const auto planes = frustumPlanes(view.viewProj);
     const float drawDistance = view.farClip * rs.quality().drawDistanceFactor;
+    const bool tracks = plan.style == ShadowStyle::Maps;
     for (MeshRenderer* r : rs.renderers()) {
         if (!r || r->destroyed() || !r->visible || !r->object().activeInHierarchy()) continue;
         const SceneObject& o = r->object();
@@ -302,39 +391,104 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, boo
         const float radius = 0.5f * absolute(mul(scale, size)).length();
         const float dist = distance(centre, view.position);
         const bool inView = dist - radius <= drawDistance && sphereInside(planes, centre, radius);
-        const bool casts = shadows && distance(centre, shadowCentre) - radius <= shadowRadius * 1.5f;
         if (!inView) ++stats_.culled;
-        if (!inView && !casts) continue;
 
         const Material* mat = r->material.get();
         const Color c = mat ? mat->color : Color{0.8f, 0.8f, 0.8f, 1};
-        Item item{meshFor(*r, size), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
-                  {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
-                   {c.r, c.g, c.b, c.a}}};
-        if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
         // A flat plane shades only what lies under it, and a ground plane would fill the map.
-        if (casts && c.a >= 0.5f && r->kind != MeshKind::Plane) casters_.push_back(item);
+        const bool solid = c.a >= 0.5f && r->kind != MeshKind::Plane;
+        bool still = true;
+        if (tracks && solid)
+            still = stillCasters_.still(r, {{centre.x, centre.y, centre.z, rot.x, rot.y, rot.z, rot.w,
+                                             s.x, s.y, s.z}}, frame_);
+        const bool small = radius < kSmallCaster;
+        const bool castsStill = plan.style == ShadowStyle::Maps && solid && still && !small &&
+                                distance(centre, plan.stillCentre) - radius <= plan.stillRadius * 1.5f;
+        // Small things, still or not, cast into the fine map round the near view only: the wide
+        // one is too coarse for a person or a wheel.
+        const bool castsMoving = plan.style == ShadowStyle::Maps && solid && (!still || small) &&
+                                 distance(centre, plan.moverCentre) - radius <= plan.moverRadius * 1.5f;
+        const bool blob = plan.style == ShadowStyle::Blobs && solid && dist < kBlobReach;
+        if (!inView && !castsStill && !castsMoving && !blob) continue;
+
+        const bool round = r->kind == MeshKind::Sphere || r->kind == MeshKind::Capsule;
+        const int detail = round ? roundDetailFor(radius, dist, view.fovY, screenHeight) : 0;
+        const Color e = mat ? mat->emissive : Color{0, 0, 0, 0};
+        Item item{meshFor(*r, size, detail), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
+                  depthBand(dist, radius), r->kind == MeshKind::Plane || flatReceiver(mul(scale, size)),
+                  {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
+                   {c.r, c.g, c.b, c.a}, {e.r * e.a, e.g * e.a, e.b * e.a}}};
+        if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
+        if (castsStill || castsMoving) {
+            Item caster = item;
+            if (round && detail < kCasterDetail) caster.mesh = meshFor(*r, size, kCasterDetail);
+            if (castsStill) {
+                still_.push_back(caster);
+                stillSet_.add(r);
+            }
+            if (castsMoving) movers_.push_back(caster);
+        }
+        if (blob) addToBlob(*r, item);
     }
 }
 
-void SceneRenderer::buildBatches(std::vector<Item>& items, bool sortByDistance,
-                                 std::vector<Batch>& out, bool backToFront) {
-    out.clear();
-    if (backToFront) {
-        std::sort(items.begin(), items.end(),
-                  [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    } else {
-        // Grouped by mesh and texture; within a group near first, so depth testing spares the
-        // shading of what is hidden behind.
-        std::sort(items.begin(), items.end(), [sortByDistance](const Item& a, const Item& b) {
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.texture != b.texture) return a.texture < b.texture;
-            return sortByDistance && a.distance < b.distance;
-        });
+void SceneRenderer::addToBlob(const MeshRenderer& r, const Item& item) {
+    const SceneObject* root = &const_cast<SceneObject&>(r.object()).root();
+    auto it = std::find_if(blobGroups_.begin(), blobGroups_.end(),
+                           [root](const BlobGroup& g) { return g.root == root; });
+    if (it == blobGroups_.end()) {
+        const Vec3 f = flat(root->rotation().forward());
+        blobGroups_.push_back({root, {f.z, 0, -f.x}, f, 1e9f, -1e9f, 1e9f, -1e9f, 1e9f});
+        it = blobGroups_.end() - 1;
     }
+    // The instance's box projected on the root's ground axes and on the vertical.
+    const Quat q{item.data.rot[0], item.data.rot[1], item.data.rot[2], item.data.rot[3]};
+    const Vec3 c{item.data.pos[0], item.data.pos[1], item.data.pos[2]};
+    const Vec3 ax = q.rotate({item.data.scale[0] * 0.5f, 0, 0});
+    const Vec3 ay = q.rotate({0, item.data.scale[1] * 0.5f, 0});
+    const Vec3 az = q.rotate({0, 0, item.data.scale[2] * 0.5f});
+    auto reach = [&](Vec3 axis) { return std::abs(dot(ax, axis)) + std::abs(dot(ay, axis)) + std::abs(dot(az, axis)); };
+    const float cr = dot(c, it->right), cf = dot(c, it->forward);
+    const float er = reach(it->right), ef = reach(it->forward), ey = reach({0, 1, 0});
+    it->minR = std::min(it->minR, cr - er);
+    it->maxR = std::max(it->maxR, cr + er);
+    it->minF = std::min(it->minF, cf - ef);
+    it->maxF = std::max(it->maxF, cf + ef);
+    it->bottom = std::min(it->bottom, c.y - ey);
+}
+
+void SceneRenderer::buildBatches(std::vector<Item>& items, Order order, std::vector<Batch>& out) {
+    out.clear();
+    switch (order) {
+        case Order::BackToFront:
+            std::sort(items.begin(), items.end(),
+                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
+            break;
+        case Order::FrontToBack:
+            // Near bands first so the depth test spares the shading of what they hide; within a
+            // band grouped by mesh and texture (one instanced call each), near first.
+            std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+                if (a.band != b.band) return a.band < b.band;
+                if (a.flat != b.flat) return a.flat < b.flat;
+                if (a.mesh != b.mesh) return a.mesh < b.mesh;
+                if (a.texture != b.texture) return a.texture < b.texture;
+                return a.distance < b.distance;
+            });
+            break;
+        case Order::Grouped:
+            std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+                if (a.mesh != b.mesh) return a.mesh < b.mesh;
+                return a.texture < b.texture;
+            });
+            break;
+    }
+    int band = -1;
     for (const Item& it : items) {
-        if (out.empty() || out.back().mesh != it.mesh || out.back().texture != it.texture)
-            out.push_back({it.mesh, it.texture, static_cast<GLsizei>(instances_.size()), 0});
+        const bool newBand = order == Order::FrontToBack && it.band != band;
+        if (out.empty() || newBand || out.back().mesh != it.mesh || out.back().texture != it.texture ||
+            out.back().flat != it.flat)
+            out.push_back({it.mesh, it.texture, static_cast<GLsizei>(instances_.size()), 0, it.flat});
+        band = it.band;
         instances_.push_back(it.data);
         ++out.back().count;
     }
@@ -359,12 +513,13 @@ void SceneRenderer::pointInstances(const Batch& batch) {
     gl_.vertexAttribPointer(kInstRot, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, rot)));
     gl_.vertexAttribPointer(kInstScale, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, scale)));
     gl_.vertexAttribPointer(kInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    gl_.vertexAttribPointer(kInstEmissive, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, emissive)));
 }
 
 void SceneRenderer::drawMeshes(const std::vector<Batch>& batches) {
     const Variant* current = nullptr;
     for (const Batch& b : batches) {
-        const Variant* v = variant(b.texture != textures_.white());
+        const Variant* v = variant(b.texture != textures_.white(), b.flat);
         if (!v) continue;
         if (v != current) {
             useVariant(*v);
@@ -393,31 +548,72 @@ void SceneRenderer::drawDepth(const std::vector<Batch>& batches) {
 
 // Passes -------------------------------------------------------------------------------------
 
-void SceneRenderer::renderShadowMap(const Mat4& lightViewProj, int resolution) {
-    if (resolution != shadowResolution_) {
-        gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+void SceneRenderer::renderShadowMap(GLuint framebuffer, GLuint texture, int& size, int resolution,
+                                    const Mat4& lightViewProj, const std::vector<Batch>& batches) {
+    if (resolution != size) {
+        gl_.bindTexture(GL_TEXTURE_2D, texture);
         gl_.texImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, resolution, resolution, 0,
                        GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-        shadowResolution_ = resolution;
+        size = resolution;
     }
-    gl_.bindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.get());
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_.viewport(0, 0, resolution, resolution);
     gl_.depthMask(GL_TRUE);
     gl_.clear(GL_DEPTH_BUFFER_BIT);
+    if (batches.empty()) return;
     gl_.enable(GL_DEPTH_TEST);
     gl_.depthFunc(GL_LEQUAL);
     // Only the faces turned away from the light: half the fill, and a lit face never shadows
-    // itself. Every caster is closed (planes cast nothing).
+    // itself. Every caster is closed (planes cast nothing). The slope-scaled offset keeps the
+    // grazing back faces off what they stand on.
     gl_.enable(GL_CULL_FACE);
     gl_.cullFace(GL_FRONT);
     gl_.frontFace(GL_CW);
     gl_.enable(GL_POLYGON_OFFSET_FILL);
-    gl_.polygonOffset(2.0f, 4.0f);
+    gl_.polygonOffset(1.5f, 2.0f);
     gl_.useProgram(depthProgram_.get());
     gl_.uniformMatrix4fv(depthProgram_.uniform("lightViewProj"), 1, GL_FALSE, lightViewProj.data());
-    drawDepth(casterBatches_);
+    drawDepth(batches);
     gl_.disable(GL_POLYGON_OFFSET_FILL);
     gl_.cullFace(GL_BACK);
+}
+
+void SceneRenderer::drawBlobs(const View& view) {
+    blobs_.clear();
+    for (const BlobGroup& g : blobGroups_) {
+        const float hr = (g.maxR - g.minR) * 0.5f, hf = (g.maxF - g.minF) * 0.5f;
+        if (hr <= 0 || hf <= 0 || std::max(hr, hf) * 2 > kBlobGroupMax) continue;
+        // Half a metre wider than the thing each way: the soft edge fades out beyond it.
+        const float cr = (g.maxR + g.minR) * 0.5f, cf = (g.maxF + g.minF) * 0.5f;
+        const Vec3 at = g.right * cr + g.forward * cf;
+        const Vec3 r = g.right * (hr + 0.5f), f = g.forward * (hf + 0.5f);
+        blobs_.push_back({{at.x, g.bottom + 0.02f, at.z, kBlobStrength}, {r.x, r.z, f.x, f.z}});
+    }
+    stats_.blobs = static_cast<int>(blobs_.size());
+    if (blobs_.empty()) return;
+    gl_.bindBuffer(GL_ARRAY_BUFFER, blobBuffer_.get());
+    const std::size_t bytes = blobs_.size() * sizeof(Blob);
+    if (bytes > blobCapacity_) {
+        blobCapacity_ = bytes * 2;
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), blobs_.data());
+    gl_.useProgram(blobProgram_.get());
+    gl_.uniformMatrix4fv(blobProgram_.uniform("viewProj"), 1, GL_FALSE, view.viewProj.data());
+    gl_.enable(GL_BLEND);
+    gl_.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl_.depthMask(GL_FALSE);
+    gl_.disable(GL_CULL_FACE);
+    gl_.enable(GL_POLYGON_OFFSET_FILL);
+    gl_.polygonOffset(-1.0f, -4.0f);
+    gl_.bindVertexArray(blobVao_.get());
+    gl_.drawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs_.size()));
+    ++stats_.drawCalls;
+    gl_.bindVertexArray(0);
+    gl_.disable(GL_POLYGON_OFFSET_FILL);
+    gl_.depthMask(GL_TRUE);
+    gl_.disable(GL_BLEND);
+    gl_.enable(GL_CULL_FACE);
 }
 
 void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fogAtFar) {
@@ -442,6 +638,7 @@ void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fog
     gl_.bindVertexArray(skyVao_.get());
     gl_.drawElementsInstanced(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr, 1);
     ++stats_.drawCalls;
+    stats_.triangles += skyIndexCount_ / 3;
     gl_.bindVertexArray(0);
     gl_.depthMask(GL_TRUE);
 }
@@ -485,6 +682,8 @@ void SceneRenderer::drawParticles(Engine& engine, const View& view, const Render
 
 void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int height, float fraction) {
     stats_ = {};
+    stats_.coverage = coverage_;
+    ++frame_;
     RenderState& rs = engine.world<RenderState>();
     const RenderSettings& s = rs.settings();
     Camera* camera = rs.activeCamera();
@@ -511,18 +710,45 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
 
     const Light* sun = rs.sun();
     const QualityPreset& q = rs.quality();
-    const bool shadows = sun && sun->shadows != LightShadows::None && q.shadows && q.shadowResolution > 0;
+    if (rs.sceneLoads() != level_) {  // another level: nothing it had stays still or cached
+        level_ = rs.sceneLoads();
+        stillCasters_.forget();
+        stillMap_.invalidate();
+    }
+    ShadowPlan plan;
+    plan.style = shadowStyle(q, sun);
+    const Vec3 ahead = flat(view.rotation.forward());
     const float shadowRadius = std::min(kShadowRadius, view.farClip);
-    const Vec3 shadowCentre = view.position + view.rotation.forward() * (shadowRadius * 0.6f);
+    const Vec3 shadowCentre = view.position + ahead * (shadowRadius * 0.6f);
+    const int stillRes = software_ ? std::min(q.shadowResolution, kSoftwareStillResolution) : q.shadowResolution;
+    const int moverRes = software_ ? kSoftwareMoverResolution : std::max(q.shadowResolution / 2, 512);
+    if (plan.style == ShadowStyle::Maps) {
+        // The still map stays where it was drawn until the view nears its edge; then it is
+        // drawn again further ahead, so the view drives into it.
+        plan.stillRadius = shadowRadius + kStillReach;
+        plan.stillCentre = stillMap_.offCentre(shadowCentre, kStillReach * 0.8f)
+                               ? shadowCentre + ahead * (kStillReach * 0.6f)
+                               : stillMap_.centre();
+        plan.moverRadius = kMoverRadius;
+        plan.moverCentre = view.position + ahead * (kMoverRadius * 0.55f);
+    }
 
-    gather(engine, view, fraction, shadows, shadowCentre, shadowRadius);
+    gather(engine, view, fraction, plan, height);
+    if (frame_ % 30 == 0) stillCasters_.prune(frame_);
     instances_.clear();
-    buildBatches(opaque_, true, opaqueBatches_);
-    buildBatches(transparent_, false, transparentBatches_, true);
-    buildBatches(casters_, false, casterBatches_);
+    buildBatches(opaque_, Order::FrontToBack, opaqueBatches_);
+    buildBatches(transparent_, Order::BackToFront, transparentBatches_);
+    const StaticShadowCache::Key key{sun ? sun->object().rotation().forward() : Vec3{}, level_,
+                                     stillSet_.value(), stillRes};
+    const bool redrawStill = plan.style == ShadowStyle::Maps && stillMap_.stale(key, plan.stillCentre);
+    stillBatches_.clear();
+    moverBatches_.clear();
+    if (redrawStill) buildBatches(still_, Order::Grouped, stillBatches_);
+    if (plan.style == ShadowStyle::Maps) buildBatches(movers_, Order::Grouped, moverBatches_);
     uploadInstances();
     stats_.instances = static_cast<int>(opaque_.size() + transparent_.size());
-    stats_.shadowCasters = static_cast<int>(casters_.size());
+    stats_.shadowCasters = static_cast<int>(movers_.size() + (redrawStill ? still_.size() : 0));
+    stats_.stillMapDrawn = redrawStill;
 
     Lighting& l = lighting_;
     l = {};
@@ -534,36 +760,39 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     l.fogColor = s.fogColor;
     l.fogDensity = std::max(s.fogDensity, 0.0f);
     l.fogEnd = view.farClip;
+    l.wetness = std::clamp(s.wetness, 0.0f, 1.0f);
     if (s.fog) l.fogMode = s.fogMode == FogMode::Linear ? 1 : s.fogMode == FogMode::Exponential ? 2 : 3;
     if (sun) {
         const Quat lr = sun->object().rotation();
         l.sunDir = lr.forward().normalized();
         l.sunColor = {sun->color.r * sun->intensity, sun->color.g * sun->intensity,
                       sun->color.b * sun->intensity, 1};
-        if (shadows) {
-            // The centre snapped to whole texels, so the shadows do not crawl as the view moves.
-            const int res = software_ ? std::min(q.shadowResolution, kSoftwareShadowResolution) : q.shadowResolution;
-            const float texel = 2 * shadowRadius / static_cast<float>(res);
-            const Vec3 r = lr.right(), u = lr.up(), f = lr.forward();
-            float lx = std::floor(dot(shadowCentre, r) / texel) * texel;
-            float ly = std::floor(dot(shadowCentre, u) / texel) * texel;
-            Vec3 snapped = r * lx + u * ly + f * dot(shadowCentre, f);
-            l.lightViewProj = orthographic(shadowRadius, shadowRadius, -kShadowDepth, kShadowDepth) *
-                              viewFrom(snapped, lr);
-            // Four filtered taps only where the quality can afford them; one filtered tap (a 2x2
-            // comparison) is already soft.
-            l.shadowTaps = sun->shadows == LightShadows::Soft && res >= 2048 ? 4 : 1;
-            renderShadowMap(l.lightViewProj, res);
+        if (plan.style == ShadowStyle::Maps) {
+            l.lightViewProj = lightView(lr, plan.stillCentre, plan.stillRadius, stillRes);
+            l.moverViewProj = lightView(lr, plan.moverCentre, plan.moverRadius, moverRes);
+            l.normalOffset[0] = 1.5f * 2 * plan.stillRadius / static_cast<float>(stillRes);
+            l.normalOffset[1] = 1.5f * 2 * plan.moverRadius / static_cast<float>(moverRes);
+            // Four filtered taps where the quality can afford them; one (a 2x2 comparison) is
+            // already soft, and all a software rasteriser can afford.
+            l.shadowTaps = sun->shadows == LightShadows::Soft && q.shadowResolution >= 2048 && !software_ ? 4 : 1;
+            if (redrawStill) {
+                renderShadowMap(shadowFramebuffer_.get(), shadowTexture_.get(), shadowResolution_, stillRes,
+                                l.lightViewProj, stillBatches_);
+                stillMap_.drawn(key, plan.stillCentre);
+            }
+            renderShadowMap(moverFramebuffer_.get(), moverTexture_.get(), moverResolution_, moverRes,
+                            l.moverViewProj, moverBatches_);
             gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
             gl_.viewport(0, 0, width, height);
         }
     }
     // Hard shadows compare one texel; soft ones let the sampler filter between four.
-    gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
-    // On a software rasteriser a filtered comparison costs four fetches a pixel: one it is.
-    const GLint filter = (sun && sun->shadows == LightShadows::Hard) || software_ ? GL_NEAREST : GL_LINEAR;
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint filter = sun && sun->shadows == LightShadows::Hard ? GL_NEAREST : GL_LINEAR;
+    for (GLuint t : {shadowTexture_.get(), moverTexture_.get()}) {
+        gl_.bindTexture(GL_TEXTURE_2D, t);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
 
     const Color clear = camera->clear == CameraClear::SolidColor ? camera->clearColor : s.fogColor;
     gl_.clearColor(clear.r, clear.g, clear.b, 1);
@@ -576,10 +805,17 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     gl_.frontFace(GL_CW);  // the engine's meshes wind clockwise seen from outside
     gl_.disable(GL_BLEND);
 
+    const bool measure = measureCoverage_ && coverageQuery_ && frame_ % 32 == 0;
+    if (measure) gl_.beginQuery(GL_SAMPLES_PASSED, coverageQuery_);
     gl_.activeTexture(GL_TEXTURE1);
     gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
+    gl_.activeTexture(GL_TEXTURE2);
+    gl_.bindTexture(GL_TEXTURE_2D, moverTexture_.get());
     drawMeshes(opaqueBatches_);
+    if (plan.style == ShadowStyle::Blobs) drawBlobs(view);
 
+    // The sky lies on the far plane: drawn after the opaque meshes, it shades only what they
+    // left uncovered.
     if (camera->clear == CameraClear::Sky)
         drawSky(s, view, s.fog ? 1.0f - fogFactor(s, view.farClip, view.farClip) : 0.0f);
 
@@ -588,11 +824,15 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
         gl_.enable(GL_BLEND);
         gl_.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl_.depthMask(GL_FALSE);
-        gl_.activeTexture(GL_TEXTURE1);
-        gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
         drawMeshes(transparentBatches_);
         gl_.depthMask(GL_TRUE);
         gl_.disable(GL_BLEND);
+    }
+    if (measure) {
+        gl_.endQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        gl_.getQueryObjectuiv(coverageQuery_, GL_QUERY_RESULT, &samples);
+        coverage_ = stats_.coverage = static_cast<float>(samples) / static_cast<float>(width * height);
     }
     drawParticles(engine, view, s);
 

@@ -5,6 +5,7 @@
 //   kDepthVertex / kDepthFragment  the same instances into the shadow map
 //   kSkyVertex / kSkyFragment      the sky dome: gradient (or picture) behind everything
 //   kLineVertex / kLineFragment    particle streaks
+//   kBlobVertex / kBlobFragment    blob shadows under moving things
 //   kQuadVertex / kQuadFragment    2D: UI, text, ads, on-screen controls
 //
 // Variants are compiled rather than branched on uniforms: a software rasteriser (Mesa's
@@ -17,8 +18,17 @@
 namespace vr::desktop::shaders {
 
 // Instance attributes: iPos (metres), iRot (quaternion x, y, z, w), iScale (full extents times
-// the object's scale), iColor.
+// the object's scale), iColor, iEmissive (the material's own light, already times its alpha).
+//
+// Shadows come from two maps: the still casters' (cached, wide) and the moving casters' (drawn
+// every frame, tight round the view); a point is lit by what both let through. The light-space
+// points are pushed off the surface along its normal by about a texel of each map, so a lit face
+// never shadows itself (no acne) without a depth bias large enough to detach shadows from their
+// casters. PIXEL_SHADOW 1 (flat receivers: ground, roads, pavements, where shadows fall and show)
+// looks the maps up per pixel; 0 (everything else) per vertex, which on a software rasteriser
+// costs next to nothing and is enough to put a van or a person in a building's shade.
 inline constexpr const char* kMeshVertex = R"(
+#define SPLIT (SHADOW_TAPS && PIXEL_SHADOW)
 in vec3 position;
 in vec3 normal;
 in vec2 uv;
@@ -26,16 +36,29 @@ in vec3 iPos;
 in vec4 iRot;
 in vec3 iScale;
 in vec4 iColor;
+in vec3 iEmissive;
 uniform mat4 viewProj;
 uniform mat4 lightViewProj;
+uniform mat4 moverViewProj;
+uniform vec2 normalOffset;
 uniform vec3 sunDir;
 uniform vec3 sunColor;
 uniform vec3 ambientSky;
 uniform vec3 ambientEquator;
 uniform vec3 ambientGround;
 uniform vec3 cameraPos;
+uniform float wetness;
+// Split: ambient and sun apart, for the pixel's shadow to weigh the sun. Else one colour, with
+// the material's own light in it unless a texture must multiply the shading first.
+#if SPLIT
 out vec3 vAmbient;
 out vec3 vSun;
+#else
+out vec3 vShade;
+#endif
+#if TEXTURED || SPLIT
+out vec3 vEmissive;
+#endif
 out float vAlpha;
 #if FOG
 out vec3 vEye;
@@ -43,8 +66,12 @@ out vec3 vEye;
 #if TEXTURED
 out vec2 vUv;
 #endif
-#if SHADOW_TAPS
+#if SPLIT
 out vec3 vLight;
+out vec3 vMover;
+#elif SHADOW_TAPS
+uniform sampler2DShadow shadowMap;
+uniform sampler2DShadow moverMap;
 #endif
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -53,10 +80,14 @@ vec3 turn(vec4 q, vec3 v) {
 void main() {
     vec3 world = iPos + turn(iRot, position * iScale);
     vec3 n = normalize(turn(iRot, normal / iScale));
+    // Hemisphere ambient: the sky's colour from above, the ground's from below.
     vec3 ambient = n.y >= 0.0 ? mix(ambientEquator, ambientSky, n.y)
                               : mix(ambientEquator, ambientGround, -n.y);
-    vAmbient = iColor.rgb * ambient;
-    vSun = iColor.rgb * sunColor * max(dot(n, -sunDir), 0.0);
+    // A wet face turned up is darker and gives back a little of the sky.
+    float wet = wetness * clamp(n.y * 2.5 - 1.5, 0.0, 1.0);
+    vec3 albedo = iColor.rgb * (1.0 - 0.45 * wet);
+    vec3 amb = albedo * ambient + wet * 0.12 * ambientSky;
+    vec3 sun = albedo * sunColor * max(dot(n, -sunDir), 0.0);
     vAlpha = iColor.a;
 #if FOG
     vEye = world - cameraPos;
@@ -65,15 +96,44 @@ void main() {
     vUv = uv;
 #endif
 #if SHADOW_TAPS
-    vLight = (lightViewProj * vec4(world, 1.0)).xyz * 0.5 + 0.5;  // orthographic: w is 1
+    // Orthographic maps: w is 1. Faces turned away from the sun are dark anyway.
+    vec3 inStill = (lightViewProj * vec4(world + n * normalOffset.x, 1.0)).xyz * 0.5 + 0.5;
+    vec3 inMover = (moverViewProj * vec4(world + n * normalOffset.y, 1.0)).xyz * 0.5 + 0.5;
+#if SPLIT
+    vLight = inStill;
+    vMover = inMover;
+#else
+    sun *= min(textureLod(shadowMap, vec3(inStill.xy, min(inStill.z, 0.9999) - 0.0002), 0.0),
+               textureLod(moverMap, vec3(inMover.xy, min(inMover.z, 0.9999) - 0.0002), 0.0));
+#endif
+#endif
+#if SPLIT
+    vAmbient = amb;
+    vSun = sun;
+    vEmissive = iEmissive;
+#elif TEXTURED
+    vShade = amb + sun;
+    vEmissive = iEmissive;
+#else
+    vShade = amb + sun + iEmissive;
 #endif
     gl_Position = viewProj * vec4(world, 1.0);
 }
 )";
 
+// SHADOW_TAPS 1: one filtered comparison in each map (the sampler's 2x2 percentage-closer
+// filter); 4: four of them in the still map, a wider soft edge.
 inline constexpr const char* kMeshFragment = R"(
+#define SPLIT (SHADOW_TAPS && PIXEL_SHADOW)
+#if SPLIT
 in vec3 vAmbient;
 in vec3 vSun;
+#else
+in vec3 vShade;
+#endif
+#if TEXTURED || SPLIT
+in vec3 vEmissive;
+#endif
 in float vAlpha;
 #if FOG
 in vec3 vEye;
@@ -85,16 +145,18 @@ uniform float fogEnd;
 in vec2 vUv;
 uniform sampler2D albedo;
 #endif
-#if SHADOW_TAPS
+#if SPLIT
 in vec3 vLight;
+in vec3 vMover;
 uniform sampler2DShadow shadowMap;
+uniform sampler2DShadow moverMap;
 uniform vec2 shadowTexel;
 #endif
 out vec4 fragColor;
 void main() {
-#if SHADOW_TAPS
-    // Outside the map the border (depth 1) leaves everything lit.
-    vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0015);
+#if SPLIT
+    // Outside a map its border (depth 1) leaves everything lit.
+    vec3 p = vec3(vLight.xy, min(vLight.z, 0.9999) - 0.0002);
 #if SHADOW_TAPS == 1
     float lit = texture(shadowMap, p);
 #else
@@ -104,15 +166,19 @@ void main() {
                         texture(shadowMap, p + vec3(-o.x,  o.y, 0.0)) +
                         texture(shadowMap, p + vec3( o.x,  o.y, 0.0)));
 #endif
+    lit = min(lit, texture(moverMap, vec3(vMover.xy, min(vMover.z, 0.9999) - 0.0002)));
     vec3 c = vAmbient + vSun * lit;
 #else
-    vec3 c = vAmbient + vSun;
+    vec3 c = vShade;
 #endif
     float alpha = vAlpha;
 #if TEXTURED
     vec4 t = texture(albedo, vUv);
     c *= t.rgb;
     alpha *= t.a;
+#endif
+#if TEXTURED || SPLIT
+    c += vEmissive;
 #endif
 #if FOG == 1
     c = mix(fogColor, c, clamp(1.0 - length(vEye) / fogEnd, 0.0, 1.0));
@@ -133,6 +199,7 @@ in vec3 iPos;
 in vec4 iRot;
 in vec3 iScale;
 in vec4 iColor;
+in vec3 iEmissive;
 uniform mat4 lightViewProj;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -225,6 +292,35 @@ void main() {
     if (fogMode == 2) f = exp(-fogDensity * d);
     if (fogMode == 3) { float k = fogDensity * d; f = exp(-k * k); }
     fragColor = vec4(mix(fogColor, vColor.rgb, f), vColor.a);
+}
+)";
+
+// Blob shadows: a soft dark ellipse on the ground under each moving thing, one instanced quad
+// each. iBlob: centre x, y, z and strength; iAxes: half extents along the thing's right (x, z)
+// and forward (x, z) on the ground.
+inline constexpr const char* kBlobVertex = R"(
+in vec2 corner;
+in vec4 iBlob;
+in vec4 iAxes;
+uniform mat4 viewProj;
+out vec2 vAt;
+out float vStrength;
+void main() {
+    vAt = corner;
+    vStrength = iBlob.w;
+    vec3 world = iBlob.xyz + vec3(iAxes.x, 0.0, iAxes.y) * corner.x + vec3(iAxes.z, 0.0, iAxes.w) * corner.y;
+    gl_Position = viewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kBlobFragment = R"(
+in vec2 vAt;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+    // Full under the thing, fading out over the rim it is drawn wider by.
+    float r = length(vAt);
+    fragColor = vec4(0.0, 0.0, 0.0, vStrength * (1.0 - smoothstep(0.6, 1.0, r)));
 }
 )";
 

@@ -26,8 +26,7 @@ struct Ring {
 };
 
 void lathe(MeshData& m, const std::vector<Ring>& rings, float rx, float rz, float yMin,
-           float yMax) {
-    constexpr int s = kMeshSegments;
+           float yMax, int s = kMeshSegments) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
     float height = std::max(yMax - yMin, kTiny);
     float nx = std::max(rx, kTiny), nz = std::max(rz, kTiny);
@@ -76,41 +75,46 @@ MeshData cylinder(float rx, float height, float rz) {
     return m;
 }
 
-MeshData sphere(Vec3 half) {
+MeshData sphere(Vec3 half, int segments, int ringCount) {
     MeshData m;
     float ry = std::max(half.y, kTiny);
     std::vector<Ring> rings;
-    for (int k = 0; k <= kMeshRings; ++k) {
-        float phi = kPi * static_cast<float>(k) / kMeshRings;
-        float rho = k == 0 || k == kMeshRings ? 0 : std::sin(phi);
+    for (int k = 0; k <= ringCount; ++k) {
+        float phi = kPi * static_cast<float>(k) / static_cast<float>(ringCount);
+        float rho = k == 0 || k == ringCount ? 0 : std::sin(phi);
         float y = -half.y * std::cos(phi);
         rings.push_back({rho, y, rho, y / (ry * ry)});
     }
-    lathe(m, rings, half.x, half.z, -half.y, half.y);
+    lathe(m, rings, half.x, half.z, -half.y, half.y, segments);
     return m;
 }
 
-MeshData capsule(Vec3 half) {
+MeshData capsule(Vec3 half, int segments, int ringCount) {
     MeshData m;
     float ry = std::max(std::min({half.x, half.z, half.y}), kTiny);  // the caps' height
     float yb = -half.y + ry, yt = half.y - ry;
-    constexpr int kCap = kMeshRings / 2;
+    const int kCap = std::max(ringCount / 2, 1);
     std::vector<Ring> rings;
     auto capRing = [&](float phi, float yc, bool pole) {
         float rho = pole ? 0 : std::sin(phi);
         float y = yc - ry * std::cos(phi);
         rings.push_back({rho, y, rho, (y - yc) / (ry * ry)});
     };
-    for (int k = 0; k <= kCap; ++k) capRing(kPi / 2 * k / kCap, yb, k == 0);
+    auto at = [&](int k) { return kPi / 2 * static_cast<float>(k) / static_cast<float>(kCap); };
+    for (int k = 0; k <= kCap; ++k) capRing(at(k), yb, k == 0);
     for (int k = yt > yb ? 0 : 1; k <= kCap; ++k)  // no second equator when there is no middle
-        capRing(kPi / 2 + kPi / 2 * k / kCap, yt, k == kCap);
-    lathe(m, rings, half.x, half.z, -half.y, half.y);
+        capRing(kPi / 2 + at(k), yt, k == kCap);
+    lathe(m, rings, half.x, half.z, -half.y, half.y, segments);
     return m;
 }
 
 }  // namespace
 
-MeshData makeMesh(MeshKind kind, Vec3 size) {
+MeshData makeMesh(MeshKind kind, Vec3 size) { return makeMesh(kind, size, kMeshSegments, kMeshRings); }
+
+MeshData makeMesh(MeshKind kind, Vec3 size, int segments, int rings) {
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
     Vec3 half{std::abs(size.x) / 2, std::abs(size.y) / 2, std::abs(size.z) / 2};
     switch (kind) {
         case MeshKind::Box: {
@@ -128,9 +132,9 @@ MeshData makeMesh(MeshKind kind, Vec3 size) {
             quad(m, {0, 1, 0}, {0, 0, 1}, half, true);
             return m;
         }
-        case MeshKind::Sphere: return sphere(half);
+        case MeshKind::Sphere: return sphere(half, segments, rings);
         case MeshKind::Cylinder: return cylinder(half.x, 2 * half.y, half.z);
-        case MeshKind::Capsule: return capsule(half);
+        case MeshKind::Capsule: return capsule(half, segments, rings);
         case MeshKind::Wheel: {
             // Built along y, then turned a quarter about z so the axle lies along x.
             MeshData m = cylinder(half.y, 2 * half.x, half.z);

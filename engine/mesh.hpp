@@ -40,6 +40,9 @@ inline constexpr int kMeshRings = 12;     // pole to pole on spheres, split betw
 
 /// Negative size components count as positive. Custom gives nothing: its mesh is a source's.
 MeshData makeMesh(MeshKind kind, Vec3 size = {1, 1, 1});
+/// Spheres and capsules with `segments` around and `rings` pole to pole (at least 3 and 2;
+/// capsules split the rings between their caps); other kinds ignore both.
+MeshData makeMesh(MeshKind kind, Vec3 size, int segments, int rings);
 
 /// A mesh made in code, shared by every renderer that shows it. Its triangles are made the first
 /// time a renderer draws it, so a run that never draws (headless) never makes them. `center`

@@ -157,6 +157,8 @@ struct RenderSettings {
     Color ambientEquator = Color::fromBytes(29, 32, 34);
     Color ambientGround = Color::fromBytes(12, 11, 9);
     MaterialRef skyMaterial;
+    /// 0 dry to 1 soaked: how wet what faces up looks (darker, with a sheen of the sky).
+    float wetness = 0;
 };
 
 /// What one graphics quality level means to the renderer.
@@ -198,7 +200,12 @@ public:
     /// One line of the settings, for tests and debugging.
     std::string describe() const;
 
-    void sceneUnloading() override { settings_ = {}; }
+    void sceneUnloading() override {
+        settings_ = {};
+        ++sceneLoads_;
+    }
+    /// Counts the scenes unloaded: what a renderer caches for a level is stale once it moves.
+    std::uint64_t sceneLoads() const { return sceneLoads_; }
 
 private:
     friend class Camera;
@@ -208,6 +215,7 @@ private:
 
     Engine& engine_;
     RenderSettings settings_;
+    std::uint64_t sceneLoads_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<MeshRenderer*> renderers_;

@@ -186,7 +186,8 @@ void speedZones(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const 
         o.setTag(z.faster ? "increas_speed" : "decreas_speed");
         trigger(o, {kRoadWidth, 3, 2});
         if (dressed)
-            shape(o, MeshKind::Box, {kRoadWidth, 0.02f, 1.2f}, {0, 0.01f, 0},
+            // A centimetre above the asphalt (its top is at 0.02 m), so the two never fight.
+            shape(o, MeshKind::Box, {kRoadWidth, 0.02f, 1.2f}, {0, 0.02f, 0},
                   z.faster ? m.faster : m.slower);
     }
 }

@@ -93,6 +93,7 @@ void WeatherSetting::apply(const WeatherPreset& p) {
     settings.ambientEquator = p.ambientEquator;
     settings.ambientGround = p.ambientGround;
     settings.fogColor = p.fog;
+    settings.wetness = p.rain ? 1.0f : 0.0f;
     e.trace().event("weather").str("preset", p.name);
 }
 

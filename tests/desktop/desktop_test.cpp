@@ -308,6 +308,54 @@ TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
     }
 }
 
+TEST_F(DesktopTest, TheCachedShadowOfAStillCasterFollowsTheSunAndTheCasterWhenTheyMove) {
+    engine.setQualityLevel(3, true);
+    SceneObject& cam = engine.createObject("camera");
+    const Vec3 eye{0, 10, -10};
+    cam.setPose(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()));
+    cam.addComponent<Camera>();
+    SceneObject& sun = engine.createObject("sun");
+    sun.setRotation(Quat::lookRotation(Vec3{0.02f, -1, 0.02f}.normalized()));
+    sun.addComponent<Light>().shadows = LightShadows::Soft;
+    SceneObject& ground = engine.createObject("ground");
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.kind = MeshKind::Plane;
+    g.size = {200, 0, 200};
+    g.material = makeMaterial("ground", Color::grey(200));
+    // Wide enough to go into the map of still casters.
+    SceneObject& slab = engine.createObject("slab");
+    slab.setPosition({0, 2.5f, 0});
+    slab.addComponent<MeshRenderer>().size = {6, 1, 6};
+
+    const Camera& c = *cam.getComponent<Camera>();
+    const desktop::Mat4 vp = desktop::perspective(c.fieldOfView, float(kWidth) / kHeight, c.nearClip, c.farClip) *
+                             desktop::viewFrom(eye, cam.rotation());
+    auto lum = [&](const Shot& s, Vec3 w) {
+        float x = vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
+        float y = vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
+        float ww = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
+        return luminance(s.at(Vec2{(x / ww * 0.5f + 0.5f) * kWidth, (0.5f - y / ww * 0.5f) * kHeight}));
+    };
+    const Vec3 spot{-2, 0, -2}, open{-8, 0, -2};
+    frame(3);
+    Shot s = shot();
+    ASSERT_LT(lum(s, spot), 0.75f * lum(s, open)) << "shadowed under the slab";
+
+    // The sun low from the left: the slab's shadow falls to the right of it.
+    sun.setRotation(Quat::lookRotation(Vec3{1, -0.8f, 0}.normalized()));
+    frame(2);
+    s = shot();
+    EXPECT_NEAR(lum(s, spot), lum(s, open), 0.08f * lum(s, open)) << "the old shadow is gone";
+    EXPECT_LT(lum(s, {5, 0, -2}), 0.75f * lum(s, open)) << "and falls where the sun says";
+
+    sun.setRotation(Quat::lookRotation(Vec3{0.02f, -1, 0.02f}.normalized()));
+    slab.setPosition({12, 2.5f, 0});
+    frame(2);
+    s = shot();
+    EXPECT_NEAR(lum(s, spot), lum(s, open), 0.08f * lum(s, open)) << "nothing left where the slab was";
+    EXPECT_LT(lum(s, {12, 0, -2}), 0.75f * lum(s, open)) << "the moved slab still casts";
+}
+
 // Window size --------------------------------------------------------------------------------
 
 TEST_F(DesktopTest, AResizeKeepsTheUiInsideTheWindow) {
@@ -1020,7 +1068,8 @@ TEST_F(ParticlesTest, RainFallsWhilePlayingAndDrainsAfter) {
     std::vector<desktop::LineVertex> lines;
     sim.appendLines(lines);
     EXPECT_EQ(lines.size(), 2 * sim.liveParticles());
-    for (const auto& v : lines) EXPECT_LE(std::abs(v.position.y), 7.6f);
+    // Inside the area but for a streak behind the fastest drop (16.1 m/s for 0.05 s).
+    for (const auto& v : lines) EXPECT_LE(std::abs(v.position.y), 7.85f);
 
     rain.playing = false;
     for (int i = 0; i < 70; ++i) sim.update(effects, 1.0f / 60, 1.0f);
