@@ -198,21 +198,6 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    template <class T>
-    T* findWorld() const {
-        for (auto& w : worlds_)
-            if (auto* t = dynamic_cast<T*>(w.get())) return t;
-        return nullptr;
-    }
-    template <class T>
-    T& makeWorld() {
-        auto piece = std::make_unique<T>(*this);
-        T& ref = *piece;
-        worlds_.push_back(std::move(piece));
-        systems_.push_back(&ref);
-        return ref;
-    }
-
     struct SceneDef {
         int buildIndex;
         std::string name;

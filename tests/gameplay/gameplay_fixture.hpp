@@ -1,7 +1,7 @@
 // A small level scene for the driving-level components, built in the test: the van with its
 // parts, the level manager with every authored reference (objects named after the fields, array
-// elements with the index appended), 33 passengers and the boarding and drop targets. Nothing
-// of the game's real content.
+// elements with the index appended), every level's passengers and the boarding and drop
+// targets. Nothing of the game's real content.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/audio.hpp"
 #include "engine/physics.hpp"
 #include "engine/render.hpp"
+#include "game/gameplay/level_facts.hpp"
 #include "game/gameplay/pick_passanger.hpp"
 #include "game/gameplay/sliping.hpp"
 #include "game/gameplay/van_manager.hpp"
@@ -62,7 +63,7 @@ protected:
     Pick_passanger* pick = nullptr;
     vr::MaterialRef bodyMaterial;
 
-    static constexpr int kPassengers = 33;
+    static constexpr int kPassengers = kAllPassengers;  // every level's, in one list
 };
 
 /// Where the level's van starts; everything of a level is placed around it.
