@@ -104,6 +104,8 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
         for (const Pose& car : d.parkedCars) keepClear(car.position, 6);
         for (Vec3 prop : d.props) keepClear(prop, 4);
         if (length > 60 && i + 2 < pts.size()) street.crossings.push_back(street.to - 4);
+        shape(leg, MeshKind::Box, {kPavementWidth, 0.1f, length + 8}, {0, -0.05f, 0}, m.pavement);
+        shape(leg, MeshKind::Box, {kRoadWidth, 0.1f, length}, {0, -0.03f, 0}, m.asphalt);
         vr::MeshSourceRef heads;
         auto& decor = leg.addComponent<vr::MeshRenderer>();
         vr::showMesh(decor, look::streetMesh(leg.name(), street, &heads));
