@@ -13,8 +13,8 @@ using vr::makeMaterial;
 
 Materials makeMaterials() {
     Materials m;
-    m.asphalt = makeMaterial("asphalt", Color::grey(58));
-    m.pavement = makeMaterial("pavement", Color::grey(150));
+    m.asphalt = makeMaterial("asphalt", Color::fromBytes(62, 64, 68));
+    m.pavement = makeMaterial("pavement", Color::fromBytes(94, 91, 86));
     m.roadLine = makeMaterial("road_line", Color::fromBytes(240, 240, 230));
     m.grass = makeMaterial("grass", Color::fromBytes(92, 140, 70));
     m.glass = makeMaterial("glass", Color::fromBytes(40, 60, 80, 200));

@@ -64,12 +64,12 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
          last = (pts.back() - pts[pts.size() - 2]).normalized();
     pts.front() = pts.front() - first * 15.0f;
     pts.back() = pts.back() + last * 15.0f;
-    struct LegLamps {
-        vr::MeshSourceRef heads;
+    struct LegLook {
+        vr::MeshSourceRef street, heads;
         Vec3 at;
         Quat turn;
     };
-    std::vector<LegLamps> lamps;
+    std::vector<LegLook> legs;
     Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         Vec3 a = pts[i], b = pts[i + 1];
@@ -107,27 +107,34 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
         for (const Pose& car : d.parkedCars) keepClear(car.position, 6);
         for (Vec3 prop : d.props) keepClear(prop, 4);
         if (length > 60 && i + 2 < pts.size()) street.crossings.push_back(street.to - 4);
+        shape(leg, MeshKind::Box, {kPavementWidth, 0.1f, length + 8}, {0, -0.05f, 0}, m.pavement);
+        shape(leg, MeshKind::Box, {kRoadWidth, 0.1f, length}, {0, -0.03f, 0}, m.asphalt);
         vr::MeshSourceRef heads;
-        auto& decor = leg.addComponent<vr::MeshRenderer>();
-        vr::showMesh(decor, look::streetMesh(leg.name(), street, &heads));
-        decor.material = look::paletteMaterial();
-        lamps.push_back({std::move(heads), leg.localPosition(), leg.localRotation()});
+        vr::MeshSourceRef furniture = look::streetMesh(leg.name(), street, &heads);
+        legs.push_back({std::move(furniture), std::move(heads), leg.localPosition(), leg.localRotation()});
         for (Vec3 p : {a, b}) {
             lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), 6, std::max(hi.z, p.z)};
         }
     }
-    // Every lamp head of the road in one mesh: one draw, glowing in the evening.
-    const Vec3 middle = (lo + hi) * 0.5f;
+    // The whole road's kerbs, markings and furniture in one mesh and its lamp heads in another
+    // (they glow in the evening): two draws however long the road.
+    const Vec3 middle = (lo + hi) * 0.5f, reach = hi - lo + Vec3{kPavementWidth, 1, kPavementWidth};
+    auto merged = [&legs](vr::MeshSourceRef LegLook::*part) {
+        return [legs, part] {
+            vr::MeshBuilder all;
+            for (const LegLook& l : legs) all.append((l.*part)->data(), l.at, l.turn);
+            return all.take();
+        };
+    };
+    vr::SceneObject& streetLook = place(e, "street_look", &root, Vec3{});
+    auto& furniture = streetLook.addComponent<vr::MeshRenderer>();
+    vr::showMesh(furniture, vr::makeMeshSource("street_look", {middle.x, 3.5f, middle.z}, reach + Vec3{0, 6, 0},
+                                               merged(&LegLook::street)));
+    furniture.material = look::paletteMaterial();
     vr::SceneObject& heads = place(e, "street_lamps", &root, Vec3{});
     auto& glow = heads.addComponent<vr::MeshRenderer>();
-    vr::showMesh(glow, vr::makeMeshSource("street_lamps", {middle.x, 5.3f, middle.z},
-                                          hi - lo + Vec3{kPavementWidth, 1, kPavementWidth},
-                                          [lamps = std::move(lamps)] {
-                                              vr::MeshBuilder all;
-                                              for (const LegLamps& l : lamps) all.append(l.heads->data(), l.at, l.turn);
-                                              return all.take();
-                                          }));
+    vr::showMesh(glow, vr::makeMeshSource("street_lamps", {middle.x, 5.3f, middle.z}, reach, merged(&LegLook::heads)));
     glow.material = m.lampGlow;
 }
 
@@ -142,7 +149,7 @@ void solidBox(vr::SceneObject& o, Vec3 size, vr::MaterialRef material) {
 void buildings(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materials& m) {
     // The look of the buildings in each square of the town is one mesh, one draw; the boxes
     // that stop the van stay one a building.
-    constexpr float kBlock = 120.0f;  // metres, a square's side
+    constexpr float kBlock = 200.0f;  // metres, a square's side
     std::map<std::pair<int, int>, std::vector<look::Building>> squares;
     int n = 0;
     for (const Building& b : d.buildings) {

@@ -29,8 +29,11 @@ constexpr Color rgb(int r, int g, int b) { return Color::fromBytes(r, g, b); }
 struct Pixels {
     int w, h;
     std::vector<std::uint32_t>& px;
+    int dy = 0;  // rows drawn this far down: one picture of an atlas
     void fill(int x0, int y0, int x1, int y1, Color c) {
         const std::uint32_t p = vr::packPixel(c);
+        y0 += dy;
+        y1 += dy;
         for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
             for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
                 px[static_cast<std::size_t>(y * w + x)] = p;
@@ -102,18 +105,12 @@ Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 constexpr int kFacadeStyles = 6;
 
 /// One facade, its top row at y0 of the atlas.
-void drawFacade(Pixels& c, int colour, int y0) {
+void drawFacade(Pixels& atlas, int colour, int y0) {
     const Color wall = facadeColor(colour);
     const Color trim = lerp(wall, vr::kWhite, 0.55f);
     const Color glass = rgb(70, 95, 120), frame = shade(wall, 0.6f);
-    Pixels at{c.w, c.h, c.px};
-    struct Shifted {
-        Pixels& p;
-        int dy;
-        void fill(int x0, int ya, int x1, int yb, Color col) { p.fill(x0, ya + dy, x1, yb + dy, col); }
-    } s{at, y0};
+    Pixels c{atlas.w, atlas.h, atlas.px, y0};
     {
-        auto& c = s;
         c.fill(0, 0, kFacadeW, kFacadeH, wall);
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col) {
@@ -233,40 +230,38 @@ void building(MeshBuilder& b, const Building& bd) {
     const int shape = bd.shape;
     const FacadeRows f{((bd.colour % kFacadeStyles) + kFacadeStyles) % kFacadeStyles};
     auto facadeSwatch = [f](FacadeSwatch s) { return scenes::look::facadeSwatch(f, s); };
-    {
-        block(b, f, {}, size, true);
-        const float hx = size.x / 2, hz = size.z / 2, h = size.y;
-        // A cornice over the ground floor, and a parapet round the roof (not on pitched ones).
-        const float g = std::min(kGroundFloor, size.y * 0.4f);
-        b.box({0, g + 0.1f, 0}, {size.x + 0.3f, 0.2f, size.z + 0.3f}, facadeSwatch(kTrim));
-        b.quad({-hx, h, -hz}, {-hx, h, hz}, {hx, h, hz}, {hx, h, -hz}, facadeSwatch(kRoof));
-        if (shape == 2) {
-            // A pitched roof, its ridge along z.
-            const float r = 2.5f;
-            const UvRect tile = facadeSwatch(kTile);
-            b.quad({-hx - 0.3f, h, -hz - 0.3f}, {-hx - 0.3f, h, hz + 0.3f}, {0, h + r, hz + 0.3f}, {0, h + r, -hz - 0.3f}, tile);
-            b.quad({hx + 0.3f, h, hz + 0.3f}, {hx + 0.3f, h, -hz - 0.3f}, {0, h + r, -hz - 0.3f}, {0, h + r, hz + 0.3f}, tile);
-            const UvRect trim = facadeSwatch(kTrim);
-            b.triangle({-hx, h, hz}, {0, h + r, hz}, {hx, h, hz}, {trim.u0, trim.v0});
-            b.triangle({hx, h, -hz}, {0, h + r, -hz}, {-hx, h, -hz}, {trim.u0, trim.v0});
-            return;
-        }
-        const UvRect edge = facadeSwatch(kTrim);
-        const float p = 0.3f, ph = 0.6f;
-        b.box({0, h + ph / 2, hz - p / 2}, {size.x, ph, p}, edge);
-        b.box({0, h + ph / 2, -hz + p / 2}, {size.x, ph, p}, edge);
-        b.box({hx - p / 2, h + ph / 2, 0}, {p, ph, size.z - 2 * p}, edge);
-        b.box({-hx + p / 2, h + ph / 2, 0}, {p, ph, size.z - 2 * p}, edge);
-        if (shape == 1) {
-            b.box({size.x * 0.15f, h + 1.2f, -size.z * 0.2f}, {2.6f, 2.4f, 3.0f}, facadeSwatch(kDarkRoof));
-            b.prism({-size.x * 0.2f, h + 1.0f, size.z * 0.2f}, 0.9f, 2.0f, 6, facadeSwatch(kDarkRoof));
-        } else if (shape == 3) {
-            // A set-back top storey.
-            const Vec3 upper{size.x * 0.6f, kFloor, size.z * 0.6f};
-            block(b, f, {0, h, 0}, upper, false);
-            b.quad({-upper.x / 2, h + kFloor, -upper.z / 2}, {-upper.x / 2, h + kFloor, upper.z / 2},
-                   {upper.x / 2, h + kFloor, upper.z / 2}, {upper.x / 2, h + kFloor, -upper.z / 2}, facadeSwatch(kRoof));
-        }
+    block(b, f, {}, size, true);
+    const float hx = size.x / 2, hz = size.z / 2, h = size.y;
+    // A cornice over the ground floor, and a parapet round the roof (not on pitched ones).
+    const float g = std::min(kGroundFloor, size.y * 0.4f);
+    b.box({0, g + 0.1f, 0}, {size.x + 0.3f, 0.2f, size.z + 0.3f}, facadeSwatch(kTrim));
+    b.quad({-hx, h, -hz}, {-hx, h, hz}, {hx, h, hz}, {hx, h, -hz}, facadeSwatch(kRoof));
+    if (shape == 2) {
+        // A pitched roof, its ridge along z.
+        const float r = 2.5f;
+        const UvRect tile = facadeSwatch(kTile);
+        b.quad({-hx - 0.3f, h, -hz - 0.3f}, {-hx - 0.3f, h, hz + 0.3f}, {0, h + r, hz + 0.3f}, {0, h + r, -hz - 0.3f}, tile);
+        b.quad({hx + 0.3f, h, hz + 0.3f}, {hx + 0.3f, h, -hz - 0.3f}, {0, h + r, -hz - 0.3f}, {0, h + r, hz + 0.3f}, tile);
+        const UvRect trim = facadeSwatch(kTrim);
+        b.triangle({hx, h, hz}, {0, h + r, hz}, {-hx, h, hz}, {trim.u0, trim.v0});
+        b.triangle({-hx, h, -hz}, {0, h + r, -hz}, {hx, h, -hz}, {trim.u0, trim.v0});
+        return;
+    }
+    const UvRect edge = facadeSwatch(kTrim);
+    const float p = 0.3f, ph = 0.6f;
+    b.box({0, h + ph / 2, hz - p / 2}, {size.x, ph, p}, edge);
+    b.box({0, h + ph / 2, -hz + p / 2}, {size.x, ph, p}, edge);
+    b.box({hx - p / 2, h + ph / 2, 0}, {p, ph, size.z - 2 * p}, edge);
+    b.box({-hx + p / 2, h + ph / 2, 0}, {p, ph, size.z - 2 * p}, edge);
+    if (shape == 1) {
+        b.box({size.x * 0.15f, h + 1.2f, -size.z * 0.2f}, {2.6f, 2.4f, 3.0f}, facadeSwatch(kDarkRoof));
+        b.prism({-size.x * 0.2f, h + 1.0f, size.z * 0.2f}, 0.9f, 2.0f, 6, facadeSwatch(kDarkRoof));
+    } else if (shape == 3) {
+        // A set-back top storey.
+        const Vec3 upper{size.x * 0.6f, kFloor, size.z * 0.6f};
+        block(b, f, {0, h, 0}, upper, false);
+        b.quad({-upper.x / 2, h + kFloor, -upper.z / 2}, {-upper.x / 2, h + kFloor, upper.z / 2},
+               {upper.x / 2, h + kFloor, upper.z / 2}, {upper.x / 2, h + kFloor, -upper.z / 2}, facadeSwatch(kRoof));
     }
 }
 
@@ -354,15 +349,11 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg, vr::
     auto build = [leg, heads, made]() {
         if (!made->vertices.empty()) return;
         MeshBuilder b;
-        const float hw = leg.roadWidth / 2, pw = leg.pavementWidth / 2, hl = leg.length / 2;
-        const float pl = hl + 4;  // pavements run on past the asphalt
+        const float hw = leg.roadWidth / 2;
         const float from = std::min(leg.from, leg.to - 1), to = leg.to;
         auto flat = [&b](float x0, float x1, float z0, float z1, float y, Swatch s) {
             b.quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, swatchUv(s));
         };
-        flat(-pw, -hw, -pl, pl, 0.0f, Swatch::Pavement);
-        flat(hw, pw, -pl, pl, 0.0f, Swatch::Pavement);
-        flat(-hw, hw, -hl, hl, 0.02f, Swatch::Asphalt);
         for (float side : {-1.0f, 1.0f}) {
             b.box({side * (hw + kKerbWidth / 2), kKerbHeight / 2, (from + to) / 2}, {kKerbWidth, kKerbHeight, to - from},
                   swatchUv(Swatch::Kerb));

@@ -64,8 +64,9 @@ struct StreetLeg {
     };
     std::vector<Stop> stops;  // bus stop shelters
 };
-/// Pavements, kerbs, asphalt and markings, trees, lamp posts, benches and shelters of one leg;
-/// the lamp heads apart in `lampHeads`, drawn with a material of their own.
+/// Kerbs and markings, trees, lamp posts, benches and shelters of one leg (the asphalt and the
+/// pavements are plain boxes, cheaper to fill); the lamp heads apart in `lampHeads`, drawn with a
+/// material of their own.
 vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg,
                              vr::MeshSourceRef* lampHeads);
 
