@@ -15,6 +15,7 @@
 #include "engine/text_escape.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/shell/menu_manager.hpp"
+#include "game/shell/splaash.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/ads_sdk/sandbox_config.hpp"
 #include "platform/app_services/app_services.hpp"
@@ -300,6 +301,7 @@ int runGame(const Options& options, const RunHooks& hooks) {
     auto beforeFrame = [&] {
         // The start scene has brought the services up and asked for the splash: go to the level.
         if (options.level && !options.autoplay && engine.time().frameCount() == 1) {
+            game::pickQualityForDevice(engine);  // the splash it skips would have
             game::Menu_manager::VanLevels(engine) = *options.level;
             engine.loadScene("Van-gameplay");
         }

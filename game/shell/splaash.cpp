@@ -6,16 +6,20 @@
 
 namespace game {
 
-void Splaash::onStart() {
-    vr::Engine& e = engine();
-    e.setTimeScale(1);
-    startSequence(Wiat_loadscene(), "Wiat_loadscene");
+void pickQualityForDevice(vr::Engine& e) {
     // Four independent tests, each asking the device again, exactly one of which matches.
     auto& platform = e.platform();
     if (platform.systemMemoryMb() <= 2048) e.setQualityLevel(0, true);
     if (int m = platform.systemMemoryMb(); m > 2048 && m <= 3072) e.setQualityLevel(1, true);
     if (int m = platform.systemMemoryMb(); m > 3072 && m <= 4096) e.setQualityLevel(2, true);
     if (platform.systemMemoryMb() > 4096) e.setQualityLevel(3, true);
+}
+
+void Splaash::onStart() {
+    vr::Engine& e = engine();
+    e.setTimeScale(1);
+    startSequence(Wiat_loadscene(), "Wiat_loadscene");
+    pickQualityForDevice(e);
 }
 
 vr::Sequence Splaash::Wiat_loadscene() {

@@ -9,6 +9,10 @@
 
 namespace game {
 
+/// The graphics quality for the device's memory, as the splash sets it. A run that starts a level
+/// straight away (past the splash) sets it the same way.
+void pickQualityForDevice(vr::Engine& e);
+
 class Splaash : public vr::Component {
 public:
     vr::Ref<vr::SceneObject> logopnl;

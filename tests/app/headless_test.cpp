@@ -110,6 +110,31 @@ TEST(Script, MalformedLinesNameTheFileAndLine) {
     EXPECT_EQ(steps[1].line, 1);
 }
 
+// Starting a level past the splash still draws it at the quality the device's memory picks.
+TEST(Headless, ALevelStartedStraightAwayGetsTheDevicesQuality) {
+    auto dir = std::filesystem::path(testing::TempDir()) / "headless_level_quality";
+    std::filesystem::remove_all(dir);
+    const struct {
+        const char* memory;
+        const char* quality;
+    } cases[] = {{"2048", R"("value":0)"}, {"3072", R"("value":1)"}, {"4096", R"("value":2)"},
+                 {"8192", R"("value":3)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memory);
+        auto trace = dir / (std::string(c.memory) + ".jsonl");
+        ASSERT_EQ(app::runGame(parse({"--headless", "--seconds", "3", "--level", "2", "--memory-mb",
+                                      c.memory, "--data-dir", (dir / c.memory).string(), "--trace",
+                                      trace.string()})),
+                  0);
+        const std::string text = readFile(trace);
+        const auto quality = text.find(R"("ev":"quality")");
+        ASSERT_NE(quality, std::string::npos);
+        const std::string line = text.substr(quality, text.find('\n', quality) - quality);
+        EXPECT_NE(line.find(c.quality), std::string::npos) << line;
+        EXPECT_LT(quality, text.find(R"("ev":"scene","name":"Van-gameplay")"));
+    }
+}
+
 TEST(Headless, ScriptRunsOnAndReportsBadPressesWithTheirLine) {
     auto dir = std::filesystem::path(testing::TempDir()) / "headless_script";
     std::filesystem::remove_all(dir);
