@@ -22,6 +22,7 @@
 #include "scenes/level_data.hpp"
 #include "scenes/route_guide.hpp"
 #include "scenes/scenes.hpp"
+#include "tests/app/level_engine.hpp"
 
 namespace {
 
@@ -79,25 +80,11 @@ bool shown(const vr::Ref<vr::SceneObject>& o) {
     return o && o->activeInHierarchy();
 }
 
-class GuideDriverTest : public ::testing::TestWithParam<int> {
-protected:
-    GuideDriverTest() {
-        settings.openInMemory();
-        vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
-        scenes::registerAll(engine);
-    }
-
-    vr::Log log;
-    vr::SettingsStore settings{log};
-    vr::SettablePlatformServices platform;
-    vr::Engine engine{log, settings, platform};
-};
+using GuideDriverTest = app::testing::LevelEngineTest;
 
 TEST_P(GuideDriverTest, FinishesTheLevelByTheArrowAlone) {
     const int L = GetParam();
-    game::Menu_manager::VanLevels(engine) = L;
-    engine.loadScene(scenes::kGameplayScene);
-    engine.frame(kFrame);
+    startLevel(L, kFrame);
     game::Van_manager& vm = *game::Van_manager::Instance;
     auto& ui = engine.world<vr::UiSystem>();
     const auto& ads = engine.world<vr::ads::AdsSandbox>();

@@ -23,6 +23,7 @@
 #include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/scenes.hpp"
+#include "tests/app/level_engine.hpp"
 
 namespace {
 
@@ -193,25 +194,11 @@ private:
     float lastHeading_ = 0;
 };
 
-class HandDriverTest : public ::testing::TestWithParam<int> {
-protected:
-    HandDriverTest() {
-        settings.openInMemory();
-        vr::vehicle::ControlSettings::setMobileControlMode(vr::vehicle::ControlMode::TouchButtons);
-        scenes::registerAll(engine);
-    }
-
-    vr::Log log;
-    vr::SettingsStore settings{log};
-    vr::SettablePlatformServices platform;
-    vr::Engine engine{log, settings, platform};
-};
+using HandDriverTest = app::testing::LevelEngineTest;
 
 TEST_P(HandDriverTest, FinishesTheLevelWithKeysAndClicks) {
     const int level = GetParam();
-    game::Menu_manager::VanLevels(engine) = level;
-    engine.loadScene(scenes::kGameplayScene);
-    engine.frame(kFrame);
+    startLevel(level, kFrame);
     HandDriver driver(engine, level);
     int frame = 0;
     bool done = false;
