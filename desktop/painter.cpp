@@ -53,6 +53,7 @@ void Painter::begin(int width, int height) {
     height_ = height > 0 ? height : 1;
     drawCalls_ = 0;
     vertices_.clear();
+    draws_.clear();
     texture_ = 0;
     turn_ = {};
     opacity_ = 1;
@@ -72,29 +73,69 @@ void Painter::begin(int width, int height) {
 
 void Painter::end() {
     flush();
+    groups_.clear();
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& d = draws_[i];
+        // Back through the groups: join the first of the same texture, unless one in between
+        // overlaps (then this run must stay on top of it).
+        Group* join = nullptr;
+        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g) {
+            if (g->texture == d.texture) {
+                join = &*g;
+                break;
+            }
+            if (g->box.overlaps(d.box)) break;
+        }
+        if (!join) join = &groups_.emplace_back(Group{d.texture, d.box, {}});
+        join->box = {std::min(join->box.x0, d.box.x0), std::min(join->box.y0, d.box.y0),
+                     std::max(join->box.x1, d.box.x1), std::max(join->box.y1, d.box.y1)};
+        join->draws.push_back(i);
+    }
+    ordered_.clear();
+    for (const Group& g : groups_)
+        for (std::size_t i : g.draws) {
+            const auto from = vertices_.begin() + draws_[i].first;
+            ordered_.insert(ordered_.end(), from, from + draws_[i].count);
+        }
+    if (!ordered_.empty()) {
+        gl_.bindVertexArray(vao_.get());
+        gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+        const std::size_t bytes = ordered_.size() * sizeof(Vertex);
+        // Fresh storage each frame: rewriting the old would wait for the last frame's draws.
+        capacity_ = std::max(capacity_, bytes);
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+        gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), ordered_.data());
+        GLint first = 0;
+        for (const Group& g : groups_) {
+            GLsizei count = 0;
+            for (std::size_t i : g.draws) count += draws_[i].count;
+            const GlProgram* want = g.texture == textures_.white() ? &plain_ : &textured_;
+            if (want != program_) {
+                program_ = want;
+                gl_.useProgram(program_->get());
+            }
+            gl_.bindTexture(GL_TEXTURE_2D, g.texture);
+            gl_.drawArrays(GL_TRIANGLES, first, count);
+            first += count;
+            ++drawCalls_;
+        }
+        gl_.bindVertexArray(0);
+    }
+    vertices_.clear();
+    draws_.clear();
     gl_.disable(GL_BLEND);
 }
 
 void Painter::flush() {
-    if (vertices_.empty()) return;
-    gl_.bindVertexArray(vao_.get());
-    gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
-    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
-    if (bytes > capacity_) {
-        capacity_ = bytes * 2;
-        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    const auto end = static_cast<GLint>(vertices_.size());
+    const GLint start = draws_.empty() ? 0 : draws_.back().first + draws_.back().count;
+    if (end <= start) return;
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (GLint v = start; v < end; ++v) {
+        const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+        box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
     }
-    gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-    const GlProgram* want = texture_ == textures_.white() ? &plain_ : &textured_;
-    if (want != program_) {
-        program_ = want;
-        gl_.useProgram(program_->get());
-    }
-    gl_.bindTexture(GL_TEXTURE_2D, texture_);
-    gl_.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    gl_.bindVertexArray(0);
-    ++drawCalls_;
-    vertices_.clear();
+    draws_.push_back({start, end - start, texture_, box});
 }
 
 void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0, float v0,
