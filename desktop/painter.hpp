@@ -85,9 +85,10 @@ private:
               float v0 = 0, float u1 = 1, float v1 = 1);
     /// Ends the current run of one texture (the next quad starts a new draw).
     void flush();
-    /// `r` cut into corners of `corner` pixels, edges and middle, from a square texture's
-    /// quarters, its middle row and column, and its centre.
-    void nineSlice(const UiRect& r, float corner, GLuint texture, UiColor color);
+    /// `r` cut into corners of `corner` pixels, edges and middle, from the quarters, the middle
+    /// row and column and the centre of the sheet's square at `left` texels (its edges sampled
+    /// at their texel centres, as a texture of its own would be clamped).
+    void nineSlice(const UiRect& r, float corner, int left, UiColor color);
 
     const Gl& gl_;
     PictureTextures& textures_;
@@ -124,7 +125,10 @@ private:
     GLuint texture_ = 0;
     Turn turn_{};
     float opacity_ = 1;
-    PictureRef disc_, shadow_;
+    // The disc and the soft shadow side by side in one picture, a gap between: rounded cards,
+    // their shadows and plain rectangles (the disc's opaque middle) share one texture, so
+    // their runs join across the screen.
+    PictureRef sheet_;
     int width_ = 1, height_ = 1;
     int drawCalls_ = 0;
 };
