@@ -14,8 +14,8 @@
 //
 // Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms at
 // quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process (goal 150),
-// draw_calls of the last frame; the driving view's triangles and coverage (fragments drawn, in
-// screens); the triangle floor's view_ratio, the view's median over the floor's (goal 1.5).
+// draw_calls of the last frame; the driving view's triangles, coverage (fragments drawn, in
+// screens) and update_ms (the game's median step, the rest of a frame is drawing); the triangle floor's view_ratio, the view's median over the floor's (goal 1.5).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -153,7 +153,7 @@ BENCHMARK(BM_DesktopFrame300Boxes)->DenseRange(0, 3)->Iterations(400)->Unit(benc
 
 void BM_DesktopDrivingView(benchmark::State& state) {
     constexpr std::size_t kFrames = 600;
-    std::vector<double> ms;
+    std::vector<double> ms, updateMs;
     int drawCalls = 0;
     double triangles = 0;
     float coverage = 0;
@@ -175,6 +175,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
                                  cam->object().getComponent<vr::vehicle::DrivingCamera>();
             if (driving) {  // the times of the frame before this call
                 ms.push_back((d.frameTimes().update + d.frameTimes().draw) * 1000);
+                updateMs.push_back(d.frameTimes().update * 1000);
                 drawCalls = d.drawCalls();
                 triangles += d.sceneTriangles();
                 coverage = std::max(coverage, d.sceneCoverage());
@@ -191,6 +192,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
     viewFigures()[static_cast<int>(state.range(0))] = {median(ms), meanTriangles, coverage};
     state.counters["triangles"] = meanTriangles;
     state.counters["coverage"] = coverage;
+    state.counters["update_ms"] = median(updateMs);
     report(state, ms, drawCalls);
 }
 // Each floor is registered after the view at the same memory, so the two run back to back on a

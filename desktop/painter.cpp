@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 #include "desktop/shaders.hpp"
 #include "engine/pictures.hpp"
@@ -23,8 +24,33 @@ Turn Turn::operator*(const Turn& inner) const {
     return t;
 }
 
-Painter::Painter(const Gl& gl, PictureTextures& textures)
-    : gl_(gl), textures_(textures), disc_(makeDisc()), shadow_(makeSoftShadow()) {}
+namespace {
+
+constexpr int kSheetGap = 2;  // clear texels between the sheet's squares
+constexpr int kShadowLeft = kIconSize + kSheetGap;
+constexpr int kSheetWidth = 2 * kIconSize + kSheetGap;
+
+PictureRef makeSheet() {
+    auto sheet = std::make_shared<Picture>();
+    sheet->name = "ui_sheet";
+    sheet->width = kSheetWidth;
+    sheet->height = kIconSize;
+    sheet->pixels.assign(static_cast<std::size_t>(kSheetWidth) * kIconSize, 0);
+    const auto& disc = makeDisc()->pixelData();
+    const auto& shadow = makeSoftShadow()->pixelData();
+    for (std::size_t y = 0; y < kIconSize; ++y)
+        for (std::size_t x = 0; x < kIconSize; ++x) {
+            const std::size_t row = y * kSheetWidth;
+            if (disc.size() >= kIconSize * kIconSize) sheet->pixels[row + x] = disc[y * kIconSize + x];
+            if (shadow.size() >= kIconSize * kIconSize)
+                sheet->pixels[row + kShadowLeft + x] = shadow[y * kIconSize + x];
+        }
+    return sheet;
+}
+
+}  // namespace
+
+Painter::Painter(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures), sheet_(makeSheet()) {}
 
 bool Painter::init(std::string& error) {
     textured_ = GlProgram::build(gl_, "2d", shaders::kQuadVertex, shaders::kQuadFragment,
@@ -53,6 +79,7 @@ void Painter::begin(int width, int height) {
     height_ = height > 0 ? height : 1;
     drawCalls_ = 0;
     vertices_.clear();
+    draws_.clear();
     texture_ = 0;
     turn_ = {};
     opacity_ = 1;
@@ -72,29 +99,69 @@ void Painter::begin(int width, int height) {
 
 void Painter::end() {
     flush();
+    groups_.clear();
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& d = draws_[i];
+        // Back through the groups: join the first of the same texture, unless one in between
+        // overlaps (then this run must stay on top of it).
+        Group* join = nullptr;
+        for (auto g = groups_.rbegin(); g != groups_.rend(); ++g) {
+            if (g->texture == d.texture) {
+                join = &*g;
+                break;
+            }
+            if (g->box.overlaps(d.box)) break;
+        }
+        if (!join) join = &groups_.emplace_back(Group{d.texture, d.box, {}});
+        join->box = {std::min(join->box.x0, d.box.x0), std::min(join->box.y0, d.box.y0),
+                     std::max(join->box.x1, d.box.x1), std::max(join->box.y1, d.box.y1)};
+        join->draws.push_back(i);
+    }
+    ordered_.clear();
+    for (const Group& g : groups_)
+        for (std::size_t i : g.draws) {
+            const auto from = vertices_.begin() + draws_[i].first;
+            ordered_.insert(ordered_.end(), from, from + draws_[i].count);
+        }
+    if (!ordered_.empty()) {
+        gl_.bindVertexArray(vao_.get());
+        gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+        const std::size_t bytes = ordered_.size() * sizeof(Vertex);
+        // Fresh storage each frame: rewriting the old would wait for the last frame's draws.
+        capacity_ = std::max(capacity_, bytes);
+        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+        gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), ordered_.data());
+        GLint first = 0;
+        for (const Group& g : groups_) {
+            GLsizei count = 0;
+            for (std::size_t i : g.draws) count += draws_[i].count;
+            const GlProgram* want = g.texture == textures_.white() ? &plain_ : &textured_;
+            if (want != program_) {
+                program_ = want;
+                gl_.useProgram(program_->get());
+            }
+            gl_.bindTexture(GL_TEXTURE_2D, g.texture);
+            gl_.drawArrays(GL_TRIANGLES, first, count);
+            first += count;
+            ++drawCalls_;
+        }
+        gl_.bindVertexArray(0);
+    }
+    vertices_.clear();
+    draws_.clear();
     gl_.disable(GL_BLEND);
 }
 
 void Painter::flush() {
-    if (vertices_.empty()) return;
-    gl_.bindVertexArray(vao_.get());
-    gl_.bindBuffer(GL_ARRAY_BUFFER, buffer_.get());
-    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
-    if (bytes > capacity_) {
-        capacity_ = bytes * 2;
-        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    const auto end = static_cast<GLint>(vertices_.size());
+    const GLint start = draws_.empty() ? 0 : draws_.back().first + draws_.back().count;
+    if (end <= start) return;
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (GLint v = start; v < end; ++v) {
+        const Vertex& p = vertices_[static_cast<std::size_t>(v)];
+        box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x), std::max(box.y1, p.y)};
     }
-    gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-    const GlProgram* want = texture_ == textures_.white() ? &plain_ : &textured_;
-    if (want != program_) {
-        program_ = want;
-        gl_.useProgram(program_->get());
-    }
-    gl_.bindTexture(GL_TEXTURE_2D, texture_);
-    gl_.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    gl_.bindVertexArray(0);
-    ++drawCalls_;
-    vertices_.clear();
+    draws_.push_back({start, end - start, texture_, box});
 }
 
 void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0, float v0,
@@ -118,8 +185,10 @@ void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color
 
 void Painter::rect(const UiRect& r, UiColor color) {
     if (r.width <= 0 || r.height <= 0) return;
+    // The disc's opaque white middle.
+    constexpr float u = (kIconSize / 2.0f) / kSheetWidth;
     quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height},
-         textures_.white(), color);
+         textures_.get(sheet_), color, u, 0.5f, u, 0.5f);
 }
 
 void Painter::picture(const UiRect& r, const PictureRef& picture, UiColor color) {
@@ -144,15 +213,19 @@ void Painter::outline(const UiRect& r, float t, UiColor color) {
     rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
 }
 
-void Painter::nineSlice(const UiRect& r, float corner, GLuint texture, UiColor color) {
+void Painter::nineSlice(const UiRect& r, float corner, int left, UiColor color) {
     const float xs[] = {r.x, r.x + corner, r.x + r.width - corner, r.x + r.width};
     const float ys[] = {r.y, r.y + corner, r.y + r.height - corner, r.y + r.height};
-    const float uv[] = {0, 0.5f, 0.5f, 1};
+    const float w = kSheetWidth, l = static_cast<float>(left);
+    const float us[] = {(l + 0.5f) / w, (l + kIconSize / 2.0f) / w, (l + kIconSize / 2.0f) / w,
+                        (l + kIconSize - 0.5f) / w};
+    const float vs[] = {0, 0.5f, 0.5f, 1};
+    const GLuint texture = textures_.get(sheet_);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
             quad({xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]},
-                 texture, color, uv[i], uv[j], uv[i + 1], uv[j + 1]);
+                 texture, color, us[i], vs[j], us[i + 1], vs[j + 1]);
         }
 }
 
@@ -160,7 +233,7 @@ void Painter::roundedRect(const UiRect& r, float radius, UiColor color) {
     if (r.width <= 0 || r.height <= 0) return;
     radius = std::min({radius, r.width / 2, r.height / 2});
     if (radius < 0.5f) return rect(r, color);
-    nineSlice(r, radius, textures_.get(disc_), color);
+    nineSlice(r, radius, 0, color);
 }
 
 void Painter::softShadow(const UiRect& r, float radius, float blur, UiColor color) {
@@ -170,7 +243,7 @@ void Painter::softShadow(const UiRect& r, float radius, float blur, UiColor colo
     const UiRect outer{r.x - blur, r.y - blur, r.width + 2 * blur, r.height + 2 * blur};
     const float corner = std::min({std::max(blur / kSoftShadowFade, radius + blur),
                                    outer.width / 2, outer.height / 2});
-    nineSlice(outer, corner, textures_.get(shadow_), color);
+    nineSlice(outer, corner, kShadowLeft, color);
 }
 
 TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,

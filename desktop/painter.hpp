@@ -83,10 +83,12 @@ private:
     };
     void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
+    /// Ends the current run of one texture (the next quad starts a new draw).
     void flush();
-    /// `r` cut into corners of `corner` pixels, edges and middle, from a square texture's
-    /// quarters, its middle row and column, and its centre.
-    void nineSlice(const UiRect& r, float corner, GLuint texture, UiColor color);
+    /// `r` cut into corners of `corner` pixels, edges and middle, from the quarters, the middle
+    /// row and column and the centre of the sheet's square at `left` texels (its edges sampled
+    /// at their texel centres, as a texture of its own would be clamped).
+    void nineSlice(const UiRect& r, float corner, int left, UiColor color);
 
     const Gl& gl_;
     PictureTextures& textures_;
@@ -97,12 +99,36 @@ private:
     GlVertexArray vao_;
     GlBuffer buffer_;
     std::size_t capacity_ = 0;
-    std::vector<Vertex> vertices_;
+    // The whole frame's quads go up in one upload at end(). A run of one texture is drawn
+    // together with an earlier run of the same texture when nothing drawn between them overlaps
+    // it, so the picture is the same with far fewer calls (each costs a software rasteriser
+    // about what some ten thousand blended pixels do).
+    struct Box {
+        float x0, y0, x1, y1;
+        bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    struct Draw {
+        GLint first;
+        GLsizei count;
+        GLuint texture;
+        Box box;
+    };
+    struct Group {
+        GLuint texture;
+        Box box;
+        std::vector<std::size_t> draws;
+    };
+    std::vector<Vertex> vertices_, ordered_;
+    std::vector<Draw> draws_;
+    std::vector<Group> groups_;
     std::vector<std::string> scratchLines_;
     GLuint texture_ = 0;
     Turn turn_{};
     float opacity_ = 1;
-    PictureRef disc_, shadow_;
+    // The disc and the soft shadow side by side in one picture, a gap between: rounded cards,
+    // their shadows and plain rectangles (the disc's opaque middle) share one texture, so
+    // their runs join across the screen.
+    PictureRef sheet_;
     int width_ = 1, height_ = 1;
     int drawCalls_ = 0;
 };

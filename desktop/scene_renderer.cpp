@@ -63,6 +63,12 @@ Mat4 lightView(Quat light, Vec3 centre, float radius, int resolution) {
     return orthographic(radius, radius, -kShadowDepth, kShadowDepth) * viewFrom(snapped, light);
 }
 
+/// Fresh storage for the bound array buffer: rewriting the old would wait for the draws of the
+/// frame before, which may still read it.
+void orphan(const Gl& gl, std::size_t bytes) {
+    gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+}
+
 Vec3 flat(Vec3 v) {
     const Vec3 f{v.x, 0, v.z};
     return f.length() > 1e-4f ? f.normalized() : Vec3{0, 0, 1};
@@ -497,10 +503,8 @@ void SceneRenderer::buildBatches(std::vector<Item>& items, Order order, std::vec
 void SceneRenderer::uploadInstances() {
     gl_.bindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.get());
     const std::size_t bytes = instances_.size() * sizeof(Instance);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max<std::size_t>(bytes * 2, 64 * sizeof(Instance));
-        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    instanceCapacity_ = std::max({instanceCapacity_, bytes * 2, 64 * sizeof(Instance)});
+    orphan(gl_, instanceCapacity_);
     if (bytes) gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 }
 
@@ -593,10 +597,8 @@ void SceneRenderer::drawBlobs(const View& view) {
     if (blobs_.empty()) return;
     gl_.bindBuffer(GL_ARRAY_BUFFER, blobBuffer_.get());
     const std::size_t bytes = blobs_.size() * sizeof(Blob);
-    if (bytes > blobCapacity_) {
-        blobCapacity_ = bytes * 2;
-        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    blobCapacity_ = std::max(blobCapacity_, bytes * 2);
+    orphan(gl_, blobCapacity_);
     gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), blobs_.data());
     gl_.useProgram(blobProgram_.get());
     gl_.uniformMatrix4fv(blobProgram_.uniform("viewProj"), 1, GL_FALSE, view.viewProj.data());
@@ -655,10 +657,8 @@ void SceneRenderer::drawParticles(Engine& engine, const View& view, const Render
     if (lines_.empty()) return;
     gl_.bindBuffer(GL_ARRAY_BUFFER, lineBuffer_.get());
     const std::size_t bytes = lines_.size() * sizeof(LineVertex);
-    if (bytes > lineCapacity_) {
-        lineCapacity_ = bytes * 2;
-        gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_), nullptr, GL_STREAM_DRAW);
-    }
+    lineCapacity_ = std::max(lineCapacity_, bytes * 2);
+    orphan(gl_, lineCapacity_);
     gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), lines_.data());
     gl_.useProgram(lineProgram_.get());
     gl_.uniformMatrix4fv(lineProgram_.uniform("viewProj"), 1, GL_FALSE, view.viewProj.data());
