@@ -9,19 +9,14 @@
 
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
-#include "engine/platform_services.hpp"
-#include "engine/settings_store.hpp"
 #include "engine/ui.hpp"
 #include "game/ads/admob_manager.hpp"
 #include "game/gameplay/van_manager.hpp"
-#include "game/shell/menu_manager.hpp"
 #include "platform/ads_sdk/ads_sandbox.hpp"
 #include "platform/motion/character_controller.hpp"
-#include "platform/vehicle/control_mode.hpp"
 #include "platform/vehicle/van_controller.hpp"
 #include "scenes/level_data.hpp"
 #include "scenes/route_guide.hpp"
-#include "scenes/scenes.hpp"
 #include "tests/app/level_engine.hpp"
 
 namespace {
