@@ -4,8 +4,10 @@
 // --benchmark_filter=Desktop`.
 //
 //   BM_DesktopFrame300Boxes/level   a town of 300 blocks with sun, soft shadows, fog and a UI
-//   BM_DesktopDrivingView/memoryMb  level 1 as the autopilot drives it; the game picks the
-//                                   quality from the device memory (2048: 0, 4096: 2, 8192: 3)
+//   BM_DesktopDrivingView/memoryMb  level 1 as the autopilot drives it, the game stepped 1/30 s a
+//                                   frame so every quality draws the same 600 frames; the game
+//                                   picks the quality from the device memory (2048: 0, 4096: 2,
+//                                   8192: 3)
 //   BM_DesktopFirstFrame            window, GL, font and sound up, and the first frame drawn
 //   BM_DesktopFloorClear            what a frame costs with nothing in it: clear, swap, finish
 //   BM_DesktopFloorTriangles/memoryMb  the driving view's own triangles at that memory (run
@@ -15,7 +17,9 @@
 // Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms at
 // quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process (goal 150),
 // draw_calls of the last frame; the driving view's triangles, coverage (fragments drawn, in
-// screens) and update_ms (the game's median step, the rest of a frame is drawing); the triangle floor's view_ratio, the view's median over the floor's (goal 1.5).
+// screens), update_ms (the game's median step, the rest of a frame is drawing) and cpu_ms (the
+// CPU time of all the process's threads a frame, the rasteriser's included); the triangle
+// floor's view_ratio, the view's median over the floor's (goal 1.5).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -77,6 +81,14 @@ double peakMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+/// CPU time of every thread of the process so far: the rasteriser's threads included.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 void report(benchmark::State& state, std::vector<double> ms, int drawCalls) {
@@ -154,6 +166,7 @@ BENCHMARK(BM_DesktopFrame300Boxes)->DenseRange(0, 3)->Iterations(400)->Unit(benc
 void BM_DesktopDrivingView(benchmark::State& state) {
     constexpr std::size_t kFrames = 600;
     std::vector<double> ms, updateMs;
+    double cpuStart = 0, cpuMs = 0;
     int drawCalls = 0;
     double triangles = 0;
     float coverage = 0;
@@ -168,18 +181,25 @@ void BM_DesktopDrivingView(benchmark::State& state) {
         app::AutoPilot pilot(e, {});
         vr::desktop::DesktopOptions window = benchWindow();
         window.measureCoverage = true;
+        window.stepSeconds = 1.0 / 30;  // the same 20 s of driving at every quality
         const int status = vr::desktop::runDesktop(window, e, [&](vr::desktop::Desktop& d) {
             auto* van = e.findComponent<vr::vehicle::VanController>();
             auto* cam = e.world<vr::RenderState>().activeCamera();
             const bool driving = van && van->engineRunning && cam &&
                                  cam->object().getComponent<vr::vehicle::DrivingCamera>();
+            if (driving && ms.empty()) cpuStart = processCpuMs();
             if (driving) {  // the times of the frame before this call
                 ms.push_back((d.frameTimes().update + d.frameTimes().draw) * 1000);
                 updateMs.push_back(d.frameTimes().update * 1000);
                 drawCalls = d.drawCalls();
                 triangles += d.sceneTriangles();
-                coverage = std::max(coverage, d.sceneCoverage());
-                if (ms.size() >= kFrames) e.quit();
+                // A count arrives some 32 frames after the frame it counted: none from before
+                // the driving.
+                if (ms.size() > 64) coverage = std::max(coverage, d.sceneCoverage());
+                if (ms.size() >= kFrames) {
+                    cpuMs = (processCpuMs() - cpuStart) / static_cast<double>(kFrames);
+                    e.quit();
+                }
             }
             pilot.beforeFrame();
         });
@@ -193,6 +213,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
     state.counters["triangles"] = meanTriangles;
     state.counters["coverage"] = coverage;
     state.counters["update_ms"] = median(updateMs);
+    state.counters["cpu_ms"] = cpuMs;
     report(state, ms, drawCalls);
 }
 // Each floor is registered after the view at the same memory, so the two run back to back on a

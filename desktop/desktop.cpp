@@ -497,6 +497,7 @@ int runDesktop(const DesktopOptions& options, Engine& engine, const FrameHook& h
         desktop.beginFrame();
         const auto now = std::chrono::steady_clock::now();
         double dt = frames == 0 ? 1.0 / 60 : std::chrono::duration<double>(now - last).count();
+        if (options.stepSeconds) dt = *options.stepSeconds;
         last = now;
         const auto updateStart = std::chrono::steady_clock::now();
         const bool held = desktop.holdsGame();

@@ -48,6 +48,9 @@ struct DesktopOptions {
     std::string title = "vanride";
     /// Waits for the GPU at the end of every frame so frame times count its work (benchmarks).
     bool finishFrames = false;
+    /// Each frame steps the game by this many seconds whatever the clock says, so every run
+    /// draws the same frames however fast it draws them (benchmarks); none: the clock's time.
+    std::optional<double> stepSeconds;
     /// Counts the fragments the scene draws now and then (an occlusion query; benchmarks).
     bool measureCoverage = false;
     /// Hears every input the player gives (a recording); nullptr: nobody.

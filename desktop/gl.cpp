@@ -45,6 +45,7 @@ bool Gl::load(std::string* missing) {
     r(deleteTextures, "glDeleteTextures");
     r(bindTexture, "glBindTexture");
     r(texImage2D, "glTexImage2D");
+    r(texSubImage2D, "glTexSubImage2D");
     r(texParameteri, "glTexParameteri");
     r(texParameterfv, "glTexParameterfv");
     r(activeTexture, "glActiveTexture");

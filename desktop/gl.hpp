@@ -38,6 +38,7 @@ struct Gl {
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
     PFNGLBINDTEXTUREPROC bindTexture = nullptr;
     PFNGLTEXIMAGE2DPROC texImage2D = nullptr;
+    PFNGLTEXSUBIMAGE2DPROC texSubImage2D = nullptr;
     PFNGLTEXPARAMETERIPROC texParameteri = nullptr;
     PFNGLTEXPARAMETERFVPROC texParameterfv = nullptr;
     PFNGLACTIVETEXTUREPROC activeTexture = nullptr;

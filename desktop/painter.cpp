@@ -104,13 +104,17 @@ void Painter::end() {
         const Draw& d = draws_[i];
         // Back through the groups: join the first of the same texture, unless one in between
         // overlaps (then this run must stay on top of it).
+        // Each run's own box counts, not the group's: runs spread over the screen would
+        // otherwise seem to cover everything between them.
         Group* join = nullptr;
         for (auto g = groups_.rbegin(); g != groups_.rend(); ++g) {
             if (g->texture == d.texture) {
                 join = &*g;
                 break;
             }
-            if (g->box.overlaps(d.box)) break;
+            if (g->box.overlaps(d.box) &&
+                std::any_of(g->draws.begin(), g->draws.end(), [&](std::size_t j) { return draws_[j].box.overlaps(d.box); }))
+                break;
         }
         if (!join) join = &groups_.emplace_back(Group{d.texture, d.box, {}});
         join->box = {std::min(join->box.x0, d.box.x0), std::min(join->box.y0, d.box.y0),
@@ -213,7 +217,7 @@ void Painter::outline(const UiRect& r, float t, UiColor color) {
     rect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
 }
 
-void Painter::nineSlice(const UiRect& r, float corner, int left, UiColor color) {
+void Painter::nineSlice(const UiRect& r, float corner, int left, UiColor color, float hiddenY0, float hiddenY1) {
     const float xs[] = {r.x, r.x + corner, r.x + r.width - corner, r.x + r.width};
     const float ys[] = {r.y, r.y + corner, r.y + r.height - corner, r.y + r.height};
     const float w = kSheetWidth, l = static_cast<float>(left);
@@ -221,11 +225,23 @@ void Painter::nineSlice(const UiRect& r, float corner, int left, UiColor color) 
                         (l + kIconSize - 0.5f) / w};
     const float vs[] = {0, 0.5f, 0.5f, 1};
     const GLuint texture = textures_.get(sheet_);
+    auto cell = [&](int i, float y0, float y1, float v0, float v1) {
+        if (xs[i + 1] <= xs[i] || y1 <= y0) return;
+        quad({xs[i], y0}, {xs[i + 1], y0}, {xs[i + 1], y1}, {xs[i], y1}, texture, color, us[i], v0, us[i + 1], v1);
+    };
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            quad({xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]},
-                 texture, color, us[i], vs[j], us[i + 1], vs[j + 1]);
+            if (i == 1 && hiddenY1 > hiddenY0) {
+                // Cut where the texture coordinate is what it would have been there, so only
+                // what is drawn changes.
+                const float y0 = ys[j], y1 = ys[j + 1];
+                auto v = [&](float y) { return y1 > y0 ? vs[j] + (vs[j + 1] - vs[j]) * (y - y0) / (y1 - y0) : vs[j]; };
+                const float cut0 = std::clamp(hiddenY0, y0, y1), cut1 = std::clamp(hiddenY1, y0, y1);
+                cell(i, y0, cut0, vs[j], v(cut0));
+                cell(i, cut1, y1, v(cut1), vs[j + 1]);
+                continue;
+            }
+            cell(i, ys[j], ys[j + 1], vs[j], vs[j + 1]);
         }
 }
 
@@ -236,14 +252,27 @@ void Painter::roundedRect(const UiRect& r, float radius, UiColor color) {
     nineSlice(r, radius, 0, color);
 }
 
-void Painter::softShadow(const UiRect& r, float radius, float blur, UiColor color) {
+void Painter::softShadow(const UiRect& r, float radius, float blur, UiColor color, const UiRect* card) {
     if (r.width <= 0 || r.height <= 0 || blur <= 0) return;
     // The texture fades over kSoftShadowFade of its radius: corners that size make the fade
     // `blur` wide, and the outer rectangle reaches that far past the element.
     const UiRect outer{r.x - blur, r.y - blur, r.width + 2 * blur, r.height + 2 * blur};
     const float corner = std::min({std::max(blur / kSoftShadowFade, radius + blur),
                                    outer.width / 2, outer.height / 2});
-    nineSlice(outer, corner, kShadowLeft, color);
+    // Blending costs a software rasteriser more than anything else in the interface: the part of
+    // the middle an opaque card covers is left out. The middle lies within the card's straight
+    // middle column (its corners are at least the card's radius in), which the card fills
+    // from top to bottom.
+    float hidden0 = 0, hidden1 = 0;
+    if (card && opacity_ >= 1 && turn_.identity()) {
+        const float cardRadius = std::min({radius, card->width / 2, card->height / 2});
+        const float mx0 = outer.x + corner, mx1 = outer.x + outer.width - corner;
+        if (mx0 >= card->x + cardRadius && mx1 <= card->x + card->width - cardRadius) {
+            hidden0 = card->y;
+            hidden1 = card->y + card->height;
+        }
+    }
+    nineSlice(outer, corner, kShadowLeft, color, hidden0, hidden1);
 }
 
 TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, float pixelSize,
@@ -270,7 +299,8 @@ TextEnd Painter::lines(const std::vector<std::string>& lines, const UiRect& r, f
         if (!line) continue;
         const float h = static_cast<float>(line->height);
         const float ty = std::round(y + (lineHeight - h) / 2);
-        quad({x, ty}, {x + w, ty}, {x + w, ty + h}, {x, ty + h}, line->texture.get(), color);
+        quad({x, ty}, {x + w, ty}, {x + w, ty + h}, {x, ty + h}, line->texture, color, line->u0, line->v0,
+             line->u1, line->v1);
     }
     return end;
 }

@@ -62,8 +62,9 @@ public:
     /// A rectangle with its corners rounded by `radius` pixels (cut to half the shorter side).
     void roundedRect(const UiRect& r, float radius, UiColor color);
     /// A soft shadow of a rounded rectangle: dark under it, fading out over `blur` pixels
-    /// beyond its edges.
-    void softShadow(const UiRect& r, float radius, float blur, UiColor color);
+    /// beyond its edges. `card`, when given, is an opaque rounded rectangle (corner `radius`)
+    /// drawn over the shadow next: the shadow's middle is not drawn where the card hides it.
+    void softShadow(const UiRect& r, float radius, float blur, UiColor color, const UiRect* card = nullptr);
     /// Everything drawn from now on has its alpha multiplied by this (fades); 1 at begin().
     void setOpacity(float opacity) { opacity_ = std::clamp(opacity, 0.0f, 1.0f); }
     float opacity() const { return opacity_; }
@@ -88,7 +89,8 @@ private:
     /// `r` cut into corners of `corner` pixels, edges and middle, from the quarters, the middle
     /// row and column and the centre of the sheet's square at `left` texels (its edges sampled
     /// at their texel centres, as a texture of its own would be clamped).
-    void nineSlice(const UiRect& r, float corner, int left, UiColor color);
+    /// Rows hiddenY0..hiddenY1 of the middle column are left out (none when y1 <= y0).
+    void nineSlice(const UiRect& r, float corner, int left, UiColor color, float hiddenY0 = 0, float hiddenY1 = 0);
 
     const Gl& gl_;
     PictureTextures& textures_;

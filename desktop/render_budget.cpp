@@ -20,12 +20,12 @@ int roundDetailFor(float radius, float distance, float fovY, int screenHeight) {
     return kRoundDetailLevels - 1;
 }
 
-int depthBand(float distance, float radius) {
+int depthBand(float distance, float radius, bool flat) {
     // Few bands: each splits the instanced calls of a mesh, and a call costs a software
     // rasteriser about what a few thousand pixels do.
-    if (radius > distance) return kDepthBands - 1;  // the eye is inside its bounds
-    constexpr float kNear = 25;                     // metres
-    return distance < kNear ? 0 : 1;
+    if (radius > distance) return flat ? kDepthBands - 1 : 1;  // the eye is inside its bounds
+    constexpr float kNear = 25;                                 // metres
+    return distance < kNear ? 0 : 2;
 }
 
 bool operator==(const CasterPose& a, const CasterPose& b) {

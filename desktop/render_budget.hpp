@@ -31,10 +31,12 @@ int roundDetailFor(float radius, float distance, float fovY, int screenHeight);
 
 /// Opaque instances are drawn near band first, so the depth test spares the shading of what
 /// lies behind; within a band they stay grouped by mesh and texture (one instanced call each).
-/// What surrounds the eye (a ground plane, a road under the camera) comes last: everything else
-/// stands on it and hides part of it.
-int depthBand(float distance, float radius);
-inline constexpr int kDepthBands = 3;
+/// What surrounds the eye comes after the near band when it stands up (a block of buildings
+/// round the camera: nearer things hide some of it, it hides what lies beyond) and last when it
+/// is `flat` (a ground plane, a road under the camera: everything else stands on it and hides
+/// part of it).
+int depthBand(float distance, float radius, bool flat);
+inline constexpr int kDepthBands = 4;
 
 // Shadow casters that never move -------------------------------------------------------------
 

@@ -31,10 +31,16 @@ constexpr float kBlobReach = 60.0f;     // metres from the camera
 constexpr float kSmallCaster = 3.0f;    // metres of bounding radius
 constexpr int kCasterDetail = 2;        // round casters are cut no finer than this in a map
 constexpr float kMinExtent = 1e-4f;     // metres; keeps normals finite on flattened shapes
+// The sky dome's rings, bottom to top (degrees of elevation): closer together near the horizon,
+// where the gradient changes most.
+constexpr float kSkyRings[] = {-90, -30, -10, -3, 0, 3, 8, 16, 28, 45, 65, 90};
+constexpr int kSkySegments = 24;
 
 enum Attribute : GLuint { kPosition, kNormal, kUv, kInstPos, kInstRot, kInstScale, kInstColor, kInstEmissive };
 
-// A slab (road, pavement, square) looks its shadows up per pixel; anything taller per vertex.
+// A slab (road, pavement, square) looks its shadows up per pixel; anything taller per vertex. A
+// made mesh says itself whether it lies on the ground: its bounds would take a block of low
+// buildings for a slab.
 bool flatReceiver(Vec3 extent) { return extent.y < 0.2f * std::min(extent.x, extent.z); }
 
 float atLeast(float v) { return std::abs(v) < kMinExtent ? (v < 0 ? -kMinExtent : kMinExtent) : v; }
@@ -146,10 +152,9 @@ bool SceneRenderer::init(std::string& error, Log& log) {
         gl_.bindVertexArray(0);
     }
 
-    // The sky dome: rings closer together near the horizon, where the gradient changes most.
     {
-        constexpr float kRings[] = {-90, -30, -10, -3, 0, 3, 8, 16, 28, 45, 65, 90};  // degrees
-        constexpr int kSegments = 24;
+        const auto& kRings = kSkyRings;
+        constexpr int kSegments = kSkySegments;
         std::vector<float> v;
         std::vector<std::uint32_t> idx;
         const int rings = static_cast<int>(std::size(kRings));
@@ -420,8 +425,10 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, con
         const bool round = r->kind == MeshKind::Sphere || r->kind == MeshKind::Capsule;
         const int detail = round ? roundDetailFor(radius, dist, view.fovY, screenHeight) : 0;
         const Color e = mat ? mat->emissive : Color{0, 0, 0, 0};
+        const bool flat = r->kind == MeshKind::Plane ||
+                          (r->kind == MeshKind::Custom ? r->mesh->ground : flatReceiver(mul(scale, size)));
         Item item{meshFor(*r, size, detail), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
-                  depthBand(dist, radius), r->kind == MeshKind::Plane || flatReceiver(mul(scale, size)),
+                  depthBand(dist, radius, flat), flat,
                   {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
                    {c.r, c.g, c.b, c.a}, {e.r * e.a, e.g * e.a, e.b * e.a}}};
         if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
@@ -448,7 +455,7 @@ void SceneRenderer::addToBlob(const MeshRenderer& r, const Item& item) {
         it = blobGroups_.end() - 1;
     }
     // The instance's box projected on the root's ground axes and on the vertical.
-    const Quat q{item.data.rot[0], item.data.rot[1], item.data.rot[2], item.data.rot[3]};
+    const Quat q{item.data.rot[3], item.data.rot[0], item.data.rot[1], item.data.rot[2]};  // stored x, y, z, w
     const Vec3 c{item.data.pos[0], item.data.pos[1], item.data.pos[2]};
     const Vec3 ax = q.rotate({item.data.scale[0] * 0.5f, 0, 0});
     const Vec3 ay = q.rotate({0, item.data.scale[1] * 0.5f, 0});
@@ -618,6 +625,30 @@ void SceneRenderer::drawBlobs(const View& view) {
     gl_.enable(GL_CULL_FACE);
 }
 
+float SceneRenderer::skyFloor(const View& view) const {
+    // Below the horizon every ray that meets an opaque level plane under the eye before the far
+    // plane shows that plane: the sky is needed only above the steepest ray that can miss it.
+    float floor = -90;
+    const Mesh* plane = &unitMeshes_[static_cast<std::size_t>(MeshKind::Plane)];
+    for (const Item& item : opaque_) {
+        if (item.mesh != plane) continue;
+        const Instance& in = item.data;
+        const Quat q{in.rot[3], in.rot[0], in.rot[1], in.rot[2]};  // stored x, y, z, w
+        if (q.rotate({0, 1, 0}).y < 0.999f) continue;  // not level
+        const float height = view.position.y - in.pos[1];
+        // Nearer than the near plane the plane is cut away, straight down most of all.
+        if (height <= 2 * view.nearClip || height >= view.farClip) continue;
+        // The eye's place on the plane, in the plane's own axes.
+        const Vec3 local = q.inverse().rotate(Vec3{view.position.x - in.pos[0], 0, view.position.z - in.pos[2]});
+        const float edge = std::min(in.scale[0] * 0.5f - std::abs(local.x), in.scale[2] * 0.5f - std::abs(local.z));
+        // A point of the plane this far away on the ground is nearer than the far plane.
+        const float reach = std::min(edge, std::sqrt(view.farClip * view.farClip - height * height));
+        if (reach <= 0) continue;
+        floor = std::max(floor, -std::atan2(height, reach) / kDegToRad);
+    }
+    return floor;
+}
+
 void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fogAtFar) {
     static const Material kDefaultSky;
     const Material& sky = s.skyMaterial ? *s.skyMaterial : kDefaultSky;
@@ -637,10 +668,16 @@ void SceneRenderer::drawSky(const RenderSettings& s, const View& view, float fog
     gl_.depthMask(GL_FALSE);
     gl_.depthFunc(GL_LEQUAL);
     gl_.disable(GL_CULL_FACE);
+    // From the band that holds the lowest elevation the sky can show up.
+    const float floor = skyFloor(view);
+    int band = 0;
+    while (band + 2 < static_cast<int>(std::size(kSkyRings)) && kSkyRings[band + 1] <= floor) ++band;
+    const GLsizei first = band * kSkySegments * 6, count = skyIndexCount_ - first;
     gl_.bindVertexArray(skyVao_.get());
-    gl_.drawElementsInstanced(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr, 1);
+    gl_.drawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)), 1);
     ++stats_.drawCalls;
-    stats_.triangles += skyIndexCount_ / 3;
+    stats_.triangles += count / 3;
     gl_.bindVertexArray(0);
     gl_.depthMask(GL_TRUE);
 }
@@ -702,6 +739,7 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     view.position = shift.apply(camera->object().position());
     view.rotation = shift.apply(camera->object().rotation());
     const float nearClip = std::max(camera->nearClip, 0.01f);
+    view.nearClip = nearClip;
     view.farClip = std::max(camera->farClip, nearClip + 0.1f);
     view.fovY = std::clamp(camera->fieldOfView, 1.0f, 179.0f);
     view.aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -797,7 +835,9 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     const Color clear = camera->clear == CameraClear::SolidColor ? camera->clearColor : s.fogColor;
     gl_.clearColor(clear.r, clear.g, clear.b, 1);
     gl_.depthMask(GL_TRUE);
-    gl_.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky, drawn after the opaque meshes, covers every pixel they leave.
+    const bool sky = camera->clear == CameraClear::Sky;
+    gl_.clear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl_.enable(GL_DEPTH_TEST);
     gl_.depthFunc(GL_LEQUAL);
     gl_.enable(GL_CULL_FACE);
@@ -806,6 +846,12 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     gl_.disable(GL_BLEND);
 
     const bool measure = measureCoverage_ && coverageQuery_ && frame_ % 32 == 0;
+    if (measure && coveragePending_) {
+        // Asked for 32 frames ago, long drawn: reading it now does not wait for the GPU.
+        GLuint samples = 0;
+        gl_.getQueryObjectuiv(coverageQuery_, GL_QUERY_RESULT, &samples);
+        coverage_ = stats_.coverage = static_cast<float>(samples) / static_cast<float>(coverageArea_);
+    }
     if (measure) gl_.beginQuery(GL_SAMPLES_PASSED, coverageQuery_);
     gl_.activeTexture(GL_TEXTURE1);
     gl_.bindTexture(GL_TEXTURE_2D, shadowTexture_.get());
@@ -816,7 +862,7 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
 
     // The sky lies on the far plane: drawn after the opaque meshes, it shades only what they
     // left uncovered.
-    if (camera->clear == CameraClear::Sky)
+    if (sky)
         drawSky(s, view, s.fog ? 1.0f - fogFactor(s, view.farClip, view.farClip) : 0.0f);
 
     if (!transparentBatches_.empty()) {
@@ -830,9 +876,8 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     }
     if (measure) {
         gl_.endQuery(GL_SAMPLES_PASSED);
-        GLuint samples = 0;
-        gl_.getQueryObjectuiv(coverageQuery_, GL_QUERY_RESULT, &samples);
-        coverage_ = stats_.coverage = static_cast<float>(samples) / static_cast<float>(width * height);
+        coveragePending_ = true;
+        coverageArea_ = std::max(width * height, 1);
     }
     drawParticles(engine, view, s);
 

@@ -57,7 +57,8 @@ public:
     /// A software rasteriser: the still casters' map at most 1024 texels a side, the moving
     /// casters' 512.
     void setSoftware(bool software) { software_ = software; }
-    /// Counts the fragments of every 32nd frame (an occlusion query) into stats().coverage.
+    /// Counts the fragments of every 32nd frame (an occlusion query) into stats().coverage,
+    /// read 32 frames later so the count never waits for the GPU.
     void setMeasureCoverage(bool on) { measureCoverage_ = on; }
 
     /// Draws into `framebuffer` (width x height pixels), clearing it first. `fraction` is the
@@ -115,7 +116,7 @@ private:
         Vec3 position;
         Quat rotation;
         Mat4 viewProj;
-        float farClip;
+        float nearClip, farClip;
         float fovY, aspect;
     };
 
@@ -161,6 +162,9 @@ private:
     void renderShadowMap(GLuint framebuffer, GLuint texture, int& size, int resolution,
                          const Mat4& lightViewProj, const std::vector<Batch>& batches);
     void drawSky(const RenderSettings& settings, const View& view, float fogAtFar);
+    /// The lowest elevation (degrees) at which the sky can show: above it no opaque level plane
+    /// under the eye covers every ray before the far plane. -90 without such a plane.
+    float skyFloor(const View& view) const;
     void drawParticles(Engine& engine, const View& view, const RenderSettings& settings);
 
     const Gl& gl_;
@@ -174,6 +178,8 @@ private:
     bool measureCoverage_ = false;
     float coverage_ = 0;
     GLuint coverageQuery_ = 0;
+    bool coveragePending_ = false;  // a query ended, its result not read yet
+    int coverageArea_ = 1;          // pixels of the frame it counted
     Lighting lighting_;
     std::array<Mesh, 6> unitMeshes_;  // by MeshKind; all but capsules scale exactly
     std::array<Mesh, kRoundDetailLevels> spheres_;

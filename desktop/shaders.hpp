@@ -48,15 +48,16 @@ uniform vec3 ambientEquator;
 uniform vec3 ambientGround;
 uniform vec3 cameraPos;
 uniform float wetness;
-// Split: ambient and sun apart, for the pixel's shadow to weigh the sun. Else one colour, with
-// the material's own light in it unless a texture must multiply the shading first.
+// Split: ambient and sun apart, for the pixel's shadow to weigh the sun. Else one colour. The
+// material's own light rides in the ambient or the colour unless a texture must multiply the
+// shading first.
 #if SPLIT
 out vec3 vAmbient;
 out vec3 vSun;
 #else
 out vec3 vShade;
 #endif
-#if TEXTURED || SPLIT
+#if TEXTURED
 out vec3 vEmissive;
 #endif
 out float vAlpha;
@@ -107,10 +108,13 @@ void main() {
                textureLod(moverMap, vec3(inMover.xy, min(inMover.z, 0.9999) - 0.0002), 0.0));
 #endif
 #endif
-#if SPLIT
+#if SPLIT && TEXTURED
     vAmbient = amb;
     vSun = sun;
     vEmissive = iEmissive;
+#elif SPLIT
+    vAmbient = amb + iEmissive;  // nothing multiplies it: one varying fewer
+    vSun = sun;
 #elif TEXTURED
     vShade = amb + sun;
     vEmissive = iEmissive;
@@ -131,7 +135,7 @@ in vec3 vSun;
 #else
 in vec3 vShade;
 #endif
-#if TEXTURED || SPLIT
+#if TEXTURED
 in vec3 vEmissive;
 #endif
 in float vAlpha;
@@ -177,7 +181,7 @@ void main() {
     c *= t.rgb;
     alpha *= t.a;
 #endif
-#if TEXTURED || SPLIT
+#if TEXTURED
     c += vEmissive;
 #endif
 #if FOG == 1

@@ -96,6 +96,37 @@ int Font::drawnWidth(std::string_view line, int pixels) {
 
 // Text textures ------------------------------------------------------------------------------
 
+bool TextTextures::place(int w, int h, int& page, int& x, int& y) {
+    // A texel of clear space round each line keeps its neighbours out of its filtering.
+    const int pw = w + 1, ph = h + 1;
+    if (pw > kPageSize || ph > kPageSize) return false;
+    for (std::size_t i = 0;; ++i) {
+        if (i == pages_.size()) {
+            if (pages_.size() >= static_cast<std::size_t>(kMaxPages)) return false;
+            Page fresh;
+            fresh.texture = makeTexture(gl_);
+            // Cleared, so filtering at a line's edge reads nothing.
+            const std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageSize) * kPageSize * 4, 0);
+            uploadRgba(gl_, fresh.texture.get(), kPageSize, kPageSize, clear.data());
+            pages_.push_back(std::move(fresh));
+        }
+        Page& p = pages_[i];
+        if (p.x + pw > kPageSize) {  // next shelf
+            p.y += p.shelf;
+            p.x = 0;
+            p.shelf = 0;
+        }
+        if (p.y + ph > kPageSize) continue;
+        page = static_cast<int>(i);
+        x = p.x;
+        y = p.y;
+        p.x += pw;
+        p.shelf = std::max(p.shelf, ph);
+        ++p.lines;
+        return true;
+    }
+}
+
 const TextTextures::Line* TextTextures::get(std::string_view text, int pixels) {
     if (text.empty() || pixels <= 0) return nullptr;
     auto it = lines_.find(KeyView{pixels, text});
@@ -110,11 +141,27 @@ const TextTextures::Line* TextTextures::get(std::string_view text, int pixels) {
         if (SDL_Surface* s = TTF_RenderUTF8_Blended(face, copy.c_str(), SDL_Color{255, 255, 255, 255})) {
             // ABGR8888 words are the bytes R, G, B, A in memory: GL's RGBA.
             if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)) {
-                line.texture = makeTexture(gl_);
                 line.width = rgba->w;
                 line.height = rgba->h;
                 gl_.pixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-                uploadRgba(gl_, line.texture.get(), rgba->w, rgba->h, rgba->pixels);
+                int page = -1, x = 0, y = 0;
+                if (place(rgba->w, rgba->h, page, x, y)) {
+                    const float size = static_cast<float>(kPageSize);
+                    line.page = page;
+                    line.texture = pages_[static_cast<std::size_t>(page)].texture.get();
+                    line.u0 = static_cast<float>(x) / size;
+                    line.v0 = static_cast<float>(y) / size;
+                    line.u1 = static_cast<float>(x + rgba->w) / size;
+                    line.v1 = static_cast<float>(y + rgba->h) / size;
+                    gl_.bindTexture(GL_TEXTURE_2D, line.texture);
+                    gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                    gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE,
+                                      rgba->pixels);
+                } else {
+                    line.own = makeTexture(gl_);
+                    line.texture = line.own.get();
+                    uploadRgba(gl_, line.texture, rgba->w, rgba->h, rgba->pixels);
+                }
                 gl_.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 SDL_FreeSurface(rgba);
             }
@@ -128,7 +175,15 @@ const TextTextures::Line* TextTextures::get(std::string_view text, int pixels) {
 void TextTextures::endFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;
-    std::erase_if(lines_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
+    std::erase_if(lines_, [&](const auto& kv) {
+        const Line& line = kv.second;
+        if (frame_ - line.lastUsed <= kKeepFrames) return false;
+        if (line.page >= 0) {
+            Page& p = pages_[static_cast<std::size_t>(line.page)];
+            if (--p.lines == 0) p.x = p.y = p.shelf = 0;  // every line on it gone: room again
+        }
+        return true;
+    });
 }
 
 }  // namespace vr::desktop

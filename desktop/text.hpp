@@ -68,15 +68,23 @@ private:
     std::map<int, TTF_Font*> sizes_;
 };
 
-/// Textures of single lines of text, white with coverage in alpha.
+/// Rendered single lines of text, white with coverage in alpha, packed on shared pages so
+/// that a screen of labels draws in a call or two (a software rasteriser pays each call about
+/// what ten thousand blended pixels cost). A line too wide for a page, or met when every page is
+/// full, gets a texture of its own.
 class TextTextures {
 public:
     static constexpr std::uint64_t kKeepFrames = 120;
+    static constexpr int kPageSize = 1024;  // texels a side
+    static constexpr int kMaxPages = 3;
 
     struct Line {
-        GlTexture texture;
+        GLuint texture = 0;         // a page's or `own`
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         int width = 0, height = 0;  // pixels
         std::uint64_t lastUsed = 0;
+        int page = -1;              // -1: its own texture
+        GlTexture own;
     };
 
     TextTextures(const Gl& gl, Font& font) : gl_(gl), font_(font) {}
@@ -85,6 +93,7 @@ public:
     const Line* get(std::string_view text, int pixels);
     void endFrame();
     std::size_t size() const { return lines_.size(); }
+    std::size_t pages() const { return pages_.size(); }
 
 private:
     struct Key {
@@ -111,10 +120,19 @@ private:
             return view(a).pixels == view(b).pixels && view(a).text == view(b).text;
         }
     };
+    /// Shelves filled left to right, top to bottom; emptied when no line on it is left.
+    struct Page {
+        GlTexture texture;
+        int x = 0, y = 0, shelf = 0;  // the free corner and the current shelf's height
+        int lines = 0;
+    };
+    /// Where a w x h line goes: a page and its corner, or false when none has room.
+    bool place(int w, int h, int& page, int& x, int& y);
 
     const Gl& gl_;
     Font& font_;
     std::unordered_map<Key, Line, Hash, Equal> lines_;
+    std::vector<Page> pages_;
     std::uint64_t frame_ = 0;
 };
 

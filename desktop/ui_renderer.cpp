@@ -147,8 +147,10 @@ void UiRenderer::drawImage(const Image& image, const UiRect& r, float scale, flo
     const float radius = image.cornerRadius * scale;
     if (image.shadow > 0 && col.a > 0) {
         const float depth = image.shadow * scale;
+        // An opaque card drawn over it hides the shadow's middle (a picture may be see-through).
+        const bool opaqueCard = !image.picture && col.a >= 1;
         painter_.softShadow({r.x, r.y + depth * kShadowDrop, r.width, r.height}, radius, depth,
-                            {0, 0, 0, kShadowAlpha * col.a});
+                            {0, 0, 0, kShadowAlpha * col.a}, opaqueCard ? &r : nullptr);
     }
     if (image.picture)
         painter_.picture(r, image.picture, col);

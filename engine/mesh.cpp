@@ -154,9 +154,10 @@ MeshData makeMesh(MeshKind kind, Vec3 size, int segments, int rings) {
 namespace vr {
 
 MeshSourceRef makeMeshSource(std::string name, Vec3 center, Vec3 size,
-                             std::function<MeshData()> make) {
+                             std::function<MeshData()> make, bool ground) {
     auto s = std::make_shared<MeshSource>();
     s->name = std::move(name);
+    s->ground = ground;
     s->center = center;
     s->size = absolute(size);
     s->made = std::make_shared<const MadeOnce<MeshData>>(std::move(make));

@@ -50,13 +50,16 @@ MeshData makeMesh(MeshKind kind, Vec3 size, int segments, int rings);
 struct MeshSource {
     std::string name;
     Vec3 center, size;
+    /// It lies on the ground (a street and what is painted and built on it): where the renderer
+    /// can afford it, shadows fall on it per pixel, as on a flat floor; else per vertex.
+    bool ground = false;
     std::shared_ptr<const MadeOnce<MeshData>> made;
 
     const MeshData& data() const { return made->get(); }
 };
 
 MeshSourceRef makeMeshSource(std::string name, Vec3 center, Vec3 size,
-                             std::function<MeshData()> make);
+                             std::function<MeshData()> make, bool ground = false);
 
 /// A rectangle of a picture, u0 v0 top-left; a point when both corners are the same.
 struct UvRect {

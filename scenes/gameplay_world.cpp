@@ -130,7 +130,7 @@ void road(vr::Engine& e, vr::SceneObject& root, const LevelData& d, const Materi
     vr::SceneObject& streetLook = place(e, "street_look", &root, Vec3{});
     auto& furniture = streetLook.addComponent<vr::MeshRenderer>();
     vr::showMesh(furniture, vr::makeMeshSource("street_look", {middle.x, 3.5f, middle.z}, reach + Vec3{0, 6, 0},
-                                               merged(&LegLook::street)));
+                                               merged(&LegLook::street), /*ground=*/true));
     furniture.material = look::paletteMaterial();
     vr::SceneObject& heads = place(e, "street_lamps", &root, Vec3{});
     auto& glow = heads.addComponent<vr::MeshRenderer>();

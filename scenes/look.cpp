@@ -386,10 +386,13 @@ vr::MeshSourceRef streetMesh(const std::string& name, const StreetLeg& leg, vr::
                                             (*shared)();
                                             return heads->mesh();
                                         });
-    return vr::makeMeshSource(name, {0, 3.5f, 0}, size, [shared, made] {
-        (*shared)();
-        return *made;
-    });
+    return vr::makeMeshSource(
+        name, {0, 3.5f, 0}, size,
+        [shared, made] {
+            (*shared)();
+            return *made;
+        },
+        /*ground=*/true);
 }
 
 // Vehicles -------------------------------------------------------------------------------------

@@ -266,6 +266,87 @@ TEST_F(DesktopTest, FarGroundWithoutFogIsNotFogColoured) {
     EXPECT_LT(s.share(kWidth * 3 / 4, farRow, kWidth - 10, farRow + 4, bytes(kFogColor), 30), 0.05);
 }
 
+TEST_F(DesktopTest, TheSkyFillsWhatTheLastFrameLeftWhereverTheGroundEnds) {
+    // The colour buffer is not cleared under a sky: whatever no mesh covers, the sky must.
+    auto greenShare = [](const Shot& s) {
+        int green = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const Rgb c = s.at(x, y);
+                green += c.g > 60 && c.g > 2 * c.r && c.g > 2 * c.b;
+            }
+        return static_cast<double>(green) / (s.width * s.height);
+    };
+    for (bool smallGround : {false, true}) {
+        SCOPED_TRACE(smallGround ? "high over a small ground" : "over a wide ground");
+        for (auto& o : engine.roots()) engine.destroy(*o);
+        frame();  // gone at the end of a frame
+        buildWorld(false);
+        SceneObject& cam = *engine.find("camera");
+        if (smallGround) {
+            // Rays below the horizon miss the ground and reach the far plane.
+            engine.find("ground")->getComponent<MeshRenderer>()->size = {20, 0, 20};
+            cam.setPose({0, 40, -6}, Quat::euler(25, 0, 0));
+        }
+        SceneObject& wall = engine.createObject("wall", &cam);
+        wall.setLocalPosition({0, 0, 3});
+        auto& w = wall.addComponent<MeshRenderer>();
+        w.size = {400, 400, 0.5f};
+        w.material = makeMaterial("green", {0.10f, 0.85f, 0.10f, 1});
+        frame(2);
+        ASSERT_GT(greenShare(shot()), 0.9) << "the wall fills the frame";
+        wall.setActive(false);
+        frame(2);
+        Shot s = shot();
+        EXPECT_LT(greenShare(s), 0.001) << "none of the wall is left";
+        if (smallGround)
+            for (int x : {4, kWidth - 5}) {
+                const Rgb corner = s.at(x, kHeight - 4);
+                EXPECT_FALSE(near(corner, {0, 0, 0}, 12)) << "a bottom corner beyond the ground is sky";
+            }
+    }
+}
+
+TEST_F(DesktopTest, ManyLabelsDrawInAFewCallsAndALineWiderThanAPageStillDraws) {
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& o = uiElement(engine, canvas, "label" + std::to_string(i),
+                                   {20.0f + static_cast<float>(i % 5) * 240, 20.0f + static_cast<float>(i / 5) * 60, 220, 50});
+        o.addComponent<Text>("Label number " + std::to_string(i)).fontSize = 28;
+    }
+    // 100 pixels high on this half-size screen: some 2,500 pixels long, wider than a page.
+    SceneObject& wide = uiElement(engine, canvas, "wide", {0, 540, 6000, 200});
+    auto& t = wide.addComponent<Text>("A line far too long for one page of the text atlas, drawn all the same");
+    t.fontSize = 200;
+    t.alignment = TextAlignment::Left;
+    frame(kSettleFrames);
+    EXPECT_LE(desktop.drawCalls(), 3) << "the labels share a page; the wide line has its own";
+    Shot s = shot();
+    EXPECT_GT(s.share(0, 0, kWidth, kHeight / 2 + 50, {255, 255, 255}, 40), 0.02) << "the labels";
+    EXPECT_GT(s.share(0, 280, kWidth, kHeight, {255, 255, 255}, 40), 0.05) << "the wide line";
+}
+
+TEST_F(DesktopTest, ACardHidesNoneOfItsShadowThatShowsBelowIt) {
+    buildWorld(false);
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    SceneObject& card = uiElement(engine, canvas, "card", {400, 200, 400, 200});
+    auto& image = card.addComponent<Image>();
+    image.color = kPanelColor;
+    image.cornerRadius = 24;
+    image.shadow = 24;
+    frame(kSettleFrames);
+    Shot s = shot();
+    const UiRect r = screenRectOf("card");
+    const int x = static_cast<int>(r.x + r.width / 2), below = static_cast<int>(r.y + r.height) + 3;
+    EXPECT_TRUE(near(s.at(x, static_cast<int>(r.y + r.height / 2)), bytes(kPanelColor), 2)) << "the card";
+    EXPECT_LT(luminance(s.at(x, below)), luminance(s.at(x - static_cast<int>(r.width), below)) - 8)
+        << "the shadow under the card's bottom edge, against the same row beside it";
+}
+
 TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
     for (LightShadows shadows : {LightShadows::Soft, LightShadows::None}) {
         SCOPED_TRACE(shadows == LightShadows::Soft ? "soft" : "none");
@@ -983,10 +1064,12 @@ TEST_F(DesktopTest, RunDesktopStopsAtItsFrameLimitAndWritesTheScreenshot) {
     o.hidden = true;
     o.frames = 5;
     o.screenshot = path;
+    o.stepSeconds = 0.25;  // whatever the clock says
     int hooked = 0;
     EXPECT_EQ(desktop::runDesktop(o, engine, [&](Desktop&) { ++hooked; }), desktop::kExitOk);
     EXPECT_EQ(hooked, 5);
     EXPECT_EQ(engine.time().frameCount(), 5u);
+    EXPECT_NEAR(engine.time().time(), 5 * 0.25, 1e-6);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(engine.quitRequested()) << "a frame limit is not a quit";
     std::filesystem::remove(path);

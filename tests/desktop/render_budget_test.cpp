@@ -27,12 +27,16 @@ TEST(RoundDetailTest, FollowsTheSizeOnScreenAndNothingElse) {
     EXPECT_EQ(roundDetailFor(0, 5, 60, 720), kRoundDetailLevels - 1) << "no size";
 }
 
-TEST(DepthBandTest, NearBandsFirstAndWhatSurroundsTheEyeLast) {
-    EXPECT_LT(depthBand(5, 1), depthBand(60, 1));
-    EXPECT_LE(depthBand(60, 1), depthBand(500, 1));
-    EXPECT_LE(depthBand(1, 0.5f), depthBand(5, 1));
-    EXPECT_EQ(depthBand(3, 500), kDepthBands - 1) << "a ground plane under the camera";
-    EXPECT_LT(depthBand(500, 1), depthBand(3, 500));
+TEST(DepthBandTest, NearBandsFirstAndWhatSurroundsTheEyeFirstOrLast) {
+    for (bool flat : {false, true}) {
+        EXPECT_LT(depthBand(5, 1, flat), depthBand(60, 1, flat));
+        EXPECT_LE(depthBand(60, 1, flat), depthBand(500, 1, flat));
+        EXPECT_LE(depthBand(1, 0.5f, flat), depthBand(5, 1, flat));
+    }
+    EXPECT_EQ(depthBand(3, 500, true), kDepthBands - 1) << "a ground plane under the camera";
+    EXPECT_LT(depthBand(500, 1, true), depthBand(3, 500, true));
+    EXPECT_LT(depthBand(5, 1, false), depthBand(3, 150, false)) << "a block of buildings round the camera";
+    EXPECT_LT(depthBand(3, 150, false), depthBand(60, 1, false));
 }
 
 CasterPose at(float x) { return {{x, 0, 0, 0, 0, 0, 1, 1, 1, 1}}; }
