@@ -85,6 +85,18 @@ struct Shot {
 
 float luminance(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
+/// Where a world point lands in a kWidth x kHeight frame drawn from `camera`.
+Vec2 pixelOf(const Camera& camera, Vec3 w) {
+    const SceneObject& o = camera.object();
+    const desktop::Mat4 vp =
+        desktop::perspective(camera.fieldOfView, float(kWidth) / kHeight, camera.nearClip, camera.farClip) *
+        desktop::viewFrom(o.position(), o.rotation());
+    const float x = vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
+    const float y = vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
+    const float ww = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
+    return {(x / ww * 0.5f + 0.5f) * kWidth, (0.5f - y / ww * 0.5f) * kHeight};
+}
+
 Vec2 centreOf(const UiRect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 // UI built by hand: rectangles in canvas units from the parent's top-left corner.
@@ -372,21 +384,43 @@ TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
         Shot s = shot();
 
         const Camera& c = *cam.getComponent<Camera>();
-        const desktop::Mat4 vp = desktop::perspective(c.fieldOfView, float(kWidth) / kHeight, c.nearClip, c.farClip) *
-                                 desktop::viewFrom(eye, cam.rotation());
-        auto pixelOf = [&](Vec3 w) {
-            float x = vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
-            float y = vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
-            float ww = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
-            return Vec2{(x / ww * 0.5f + 0.5f) * kWidth, (0.5f - y / ww * 0.5f) * kHeight};
-        };
-        const float under = luminance(s.at(pixelOf({0, 0, -0.3f})));
-        const float open = luminance(s.at(pixelOf({5, 0, -0.3f})));
+        const float under = luminance(s.at(pixelOf(c, {0, 0, -0.3f})));
+        const float open = luminance(s.at(pixelOf(c, {5, 0, -0.3f})));
         if (shadows == LightShadows::Soft)
             EXPECT_LT(under, 0.75f * open);
         else
             EXPECT_NEAR(under, open, 0.05f * open);
     }
+}
+
+TEST_F(DesktopTest, ABlobShadowLiesAlongAPartTurnedOnItsSide) {
+    engine.setQualityLevel(1, true);  // blobs
+    SceneObject& cam = engine.createObject("camera");
+    cam.setPose({0, 14, 0}, Quat::euler(90, 0, 0));  // straight down
+    auto& camera = cam.addComponent<Camera>();
+    SceneObject& sun = engine.createObject("sun");
+    sun.setRotation(Quat::lookRotation(Vec3{0.05f, -1, 0.05f}.normalized()));
+    sun.addComponent<Light>().shadows = LightShadows::Soft;
+    SceneObject& ground = engine.createObject("ground");
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.kind = MeshKind::Plane;
+    g.size = {100, 0, 100};
+    g.material = makeMaterial("ground", Color::grey(200));
+    // A pole 4 m long tipped over onto the ground: it lies along z.
+    SceneObject& thing = engine.createObject("thing");
+    SceneObject& pole = engine.createObject("pole", &thing);
+    pole.setLocalPosition({0, 0.15f, 0});
+    pole.setLocalRotation(Quat::euler(90, 0, 0));
+    pole.addComponent<MeshRenderer>().size = {0.3f, 4, 0.3f};
+    frame(2);
+    Shot s = shot();
+    // The blob fades out over its rim: just past the pole's end it still darkens the ground,
+    // as far out to the side it does not.
+    const float open = luminance(s.at(pixelOf(camera, {4, 0, 4})));
+    const float end = luminance(s.at(pixelOf(camera, {0, 0, 2.2f})));
+    const float side = luminance(s.at(pixelOf(camera, {2.2f, 0, 0})));
+    EXPECT_LT(end, side - 8) << "past its end, against as far beside it";
+    EXPECT_NEAR(side, open, 3.0f);
 }
 
 TEST_F(DesktopTest, TheCachedShadowOfAStillCasterFollowsTheSunAndTheCasterWhenTheyMove) {
