@@ -209,6 +209,23 @@ protected:
         return m;
     }
 
+    /// A camera at `eye` turned by `look`, a sun shining along `sunDir` and a light grey ground
+    /// `groundSize` metres square, for the shadow tests.
+    Camera& sunnyGround(Vec3 eye, Quat look, Vec3 sunDir, float groundSize, LightShadows shadows) {
+        SceneObject& cam = engine.createObject("camera");
+        cam.setPose(eye, look);
+        auto& camera = cam.addComponent<Camera>();
+        SceneObject& sun = engine.createObject("sun");
+        sun.setRotation(Quat::lookRotation(sunDir.normalized()));
+        sun.addComponent<Light>().shadows = shadows;
+        SceneObject& ground = engine.createObject("ground");
+        auto& g = ground.addComponent<MeshRenderer>();
+        g.kind = MeshKind::Plane;
+        g.size = {groundSize, 0, groundSize};
+        g.material = makeMaterial("ground", Color::grey(200));
+        return camera;
+    }
+
     /// A panel with a green button and a label, and a yellow box anchored bottom-right.
     void buildUi() {
         SceneObject& canvas = engine.createObject("canvas");
@@ -364,26 +381,15 @@ TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
         SCOPED_TRACE(shadows == LightShadows::Soft ? "soft" : "none");
         for (auto& o : engine.roots()) engine.destroy(*o);
         engine.setQualityLevel(3, true);
-        SceneObject& cam = engine.createObject("camera");
         const Vec3 eye{0, 8, -8};
-        cam.setPose(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()));
-        cam.addComponent<Camera>();
-        SceneObject& sun = engine.createObject("sun");
-        sun.setRotation(Quat::lookRotation(Vec3{0.05f, -1, 0.05f}.normalized()));
-        auto& light = sun.addComponent<Light>();
-        light.shadows = shadows;
-        SceneObject& ground = engine.createObject("ground");
-        auto& g = ground.addComponent<MeshRenderer>();
-        g.kind = MeshKind::Plane;
-        g.size = {100, 0, 100};
-        g.material = makeMaterial("ground", Color::grey(200));
+        const Camera& c = sunnyGround(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()),
+                                      {0.05f, -1, 0.05f}, 100, shadows);
         SceneObject& box = engine.createObject("box");
         box.setPosition({0, 2.5f, 0});
         box.addComponent<MeshRenderer>().size = {2, 1, 2};
         frame(2);
         Shot s = shot();
 
-        const Camera& c = *cam.getComponent<Camera>();
         const float under = luminance(s.at(pixelOf(c, {0, 0, -0.3f})));
         const float open = luminance(s.at(pixelOf(c, {5, 0, -0.3f})));
         if (shadows == LightShadows::Soft)
@@ -395,17 +401,7 @@ TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
 
 TEST_F(DesktopTest, ABlobShadowLiesAlongAPartTurnedOnItsSide) {
     engine.setQualityLevel(1, true);  // blobs
-    SceneObject& cam = engine.createObject("camera");
-    cam.setPose({0, 14, 0}, Quat::euler(90, 0, 0));  // straight down
-    auto& camera = cam.addComponent<Camera>();
-    SceneObject& sun = engine.createObject("sun");
-    sun.setRotation(Quat::lookRotation(Vec3{0.05f, -1, 0.05f}.normalized()));
-    sun.addComponent<Light>().shadows = LightShadows::Soft;
-    SceneObject& ground = engine.createObject("ground");
-    auto& g = ground.addComponent<MeshRenderer>();
-    g.kind = MeshKind::Plane;
-    g.size = {100, 0, 100};
-    g.material = makeMaterial("ground", Color::grey(200));
+    const Camera& camera = sunnyGround({0, 14, 0}, Quat::euler(90, 0, 0), {0.05f, -1, 0.05f}, 100, LightShadows::Soft);
     // A pole 4 m long tipped over onto the ground: it lies along z.
     SceneObject& thing = engine.createObject("thing");
     SceneObject& pole = engine.createObject("pole", &thing);
