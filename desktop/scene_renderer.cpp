@@ -152,22 +152,20 @@ bool SceneRenderer::init(std::string& error, Log& log) {
         gl_.bindVertexArray(0);
     }
 
-    {
-        const auto& kRings = kSkyRings;
-        constexpr int kSegments = kSkySegments;
+    {  // the sky dome
         std::vector<float> v;
         std::vector<std::uint32_t> idx;
-        const int rings = static_cast<int>(std::size(kRings));
+        const int rings = static_cast<int>(std::size(kSkyRings));
         for (int r = 0; r < rings; ++r)
-            for (int j = 0; j <= kSegments; ++j) {
-                const float el = kRings[r] * kDegToRad, az = 2 * kPi * static_cast<float>(j) / kSegments;
+            for (int j = 0; j <= kSkySegments; ++j) {
+                const float el = kSkyRings[r] * kDegToRad, az = 2 * kPi * static_cast<float>(j) / kSkySegments;
                 v.insert(v.end(), {std::cos(el) * std::sin(az), std::sin(el), std::cos(el) * std::cos(az),
-                                   static_cast<float>(j) / kSegments, 0.5f - kRings[r] / 180.0f});
+                                   static_cast<float>(j) / kSkySegments, 0.5f - kSkyRings[r] / 180.0f});
             }
         for (int r = 0; r + 1 < rings; ++r)
-            for (int j = 0; j < kSegments; ++j) {
-                const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + j), b = a + 1;
-                const auto c = a + kSegments + 1, d = c + 1;
+            for (int j = 0; j < kSkySegments; ++j) {
+                const auto a = static_cast<std::uint32_t>(r * (kSkySegments + 1) + j), b = a + 1;
+                const auto c = a + kSkySegments + 1, d = c + 1;
                 idx.insert(idx.end(), {a, c, b, b, c, d});
             }
         skyIndexCount_ = static_cast<GLsizei>(idx.size());

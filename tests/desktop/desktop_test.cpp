@@ -421,32 +421,16 @@ TEST_F(DesktopTest, ABlobShadowLiesAlongAPartTurnedOnItsSide) {
 
 TEST_F(DesktopTest, TheCachedShadowOfAStillCasterFollowsTheSunAndTheCasterWhenTheyMove) {
     engine.setQualityLevel(3, true);
-    SceneObject& cam = engine.createObject("camera");
     const Vec3 eye{0, 10, -10};
-    cam.setPose(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()));
-    cam.addComponent<Camera>();
-    SceneObject& sun = engine.createObject("sun");
-    sun.setRotation(Quat::lookRotation(Vec3{0.02f, -1, 0.02f}.normalized()));
-    sun.addComponent<Light>().shadows = LightShadows::Soft;
-    SceneObject& ground = engine.createObject("ground");
-    auto& g = ground.addComponent<MeshRenderer>();
-    g.kind = MeshKind::Plane;
-    g.size = {200, 0, 200};
-    g.material = makeMaterial("ground", Color::grey(200));
+    const Camera& c = sunnyGround(eye, Quat::lookRotation((Vec3{0, 0, 0} - eye).normalized()),
+                                  {0.02f, -1, 0.02f}, 200, LightShadows::Soft);
+    SceneObject& sun = *engine.find("sun");
     // Wide enough to go into the map of still casters.
     SceneObject& slab = engine.createObject("slab");
     slab.setPosition({0, 2.5f, 0});
     slab.addComponent<MeshRenderer>().size = {6, 1, 6};
 
-    const Camera& c = *cam.getComponent<Camera>();
-    const desktop::Mat4 vp = desktop::perspective(c.fieldOfView, float(kWidth) / kHeight, c.nearClip, c.farClip) *
-                             desktop::viewFrom(eye, cam.rotation());
-    auto lum = [&](const Shot& s, Vec3 w) {
-        float x = vp.at(0, 0) * w.x + vp.at(0, 1) * w.y + vp.at(0, 2) * w.z + vp.at(0, 3);
-        float y = vp.at(1, 0) * w.x + vp.at(1, 1) * w.y + vp.at(1, 2) * w.z + vp.at(1, 3);
-        float ww = vp.at(3, 0) * w.x + vp.at(3, 1) * w.y + vp.at(3, 2) * w.z + vp.at(3, 3);
-        return luminance(s.at(Vec2{(x / ww * 0.5f + 0.5f) * kWidth, (0.5f - y / ww * 0.5f) * kHeight}));
-    };
+    auto lum = [&](const Shot& s, Vec3 w) { return luminance(s.at(pixelOf(c, w))); };
     const Vec3 spot{-2, 0, -2}, open{-8, 0, -2};
     frame(3);
     Shot s = shot();
