@@ -15,12 +15,13 @@
 //                                   shader, covering the screen as often as the view did
 //
 // Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms at
-// quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process (goal 150),
-// draw_calls of the last frame; the driving view's triangles, coverage (fragments drawn, in
+// quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process during the
+// benchmark, not the earlier ones' (goal 150), draw_calls of the last frame; the driving view's triangles, coverage (fragments drawn, in
 // screens), update_ms (the game's median step, the rest of a frame is drawing) and cpu_ms (the
 // CPU time of all the process's threads a frame, the rasteriser's included); the triangle
 // floor's view_ratio, the view's median over the floor's (goal 1.5).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -77,7 +79,27 @@ double median(std::vector<double> ms) {
     return ms.empty() ? 0 : ms[ms.size() / 2];
 }
 
+/// Starts a benchmark's own peak: what earlier benchmarks freed goes back to the system, and
+/// the process's high-water mark is set down to what it holds now (Linux). Elsewhere the peak
+/// stays the whole process's.
+void resetPeak() {
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+/// The process's high-water mark since resetPeak(), in MB.
 double peakMb() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        std::fclose(f);
+        if (kb >= 0) return static_cast<double>(kb) / 1024.0;
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
@@ -139,6 +161,7 @@ void buildTown(vr::Engine& e) {
 }
 
 void BM_DesktopFrame300Boxes(benchmark::State& state) {
+    resetPeak();
     bench::Rig rig;
     vr::Engine& e = *rig.engine;
     e.setQualityLevel(static_cast<int>(state.range(0)), true);
@@ -164,6 +187,7 @@ void BM_DesktopFrame300Boxes(benchmark::State& state) {
 BENCHMARK(BM_DesktopFrame300Boxes)->DenseRange(0, 3)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_DesktopDrivingView(benchmark::State& state) {
+    resetPeak();
     constexpr std::size_t kFrames = 600;
     std::vector<double> ms, updateMs;
     double cpuStart = 0, cpuMs = 0;
@@ -221,6 +245,7 @@ void BM_DesktopDrivingView(benchmark::State& state) {
 constexpr int kDrivingMemoriesMb[] = {2048, 3072, 4096, 8192};
 
 void BM_DesktopFirstFrame(benchmark::State& state) {
+    resetPeak();
     bench::Rig rig;
     vr::Engine& e = *rig.engine;
     e.setQualityLevel(2, true);
@@ -266,6 +291,7 @@ struct FloorWindow {
 };
 
 void BM_DesktopFloorClear(benchmark::State& state) {
+    resetPeak();
     FloorWindow w;
     if (!w.open()) {
         state.SkipWithError("no OpenGL 3.3 window");
@@ -306,6 +332,7 @@ std::vector<float> floorTriangles(int triangles, float coverage) {
 }
 
 void BM_DesktopFloorTriangles(benchmark::State& state) {
+    resetPeak();
     const int memoryMb = static_cast<int>(state.range(0));
     auto found = viewFigures().find(memoryMb);
     if (found == viewFigures().end() || found->second.triangles <= 0) {
