@@ -28,6 +28,15 @@ int depthBand(float distance, float radius, bool flat) {
     return distance < kNear ? 0 : 2;
 }
 
+bool underShadowMap(Vec3 centre, float radius, Vec3 mapCentre, float mapRadius, Quat light) {
+    // Orthographic along the light: a sphere is a disc of its radius on the map. The margin
+    // covers the map's snapping to whole texels.
+    constexpr float kMargin = 1.0f;  // metres
+    const Vec3 d = centre - mapCentre;
+    const float reach = mapRadius + radius + kMargin;
+    return std::abs(dot(d, light.right())) < reach && std::abs(dot(d, light.up())) < reach;
+}
+
 bool operator==(const CasterPose& a, const CasterPose& b) {
     return std::equal(std::begin(a.data), std::end(a.data), std::begin(b.data));
 }

@@ -38,6 +38,13 @@ int roundDetailFor(float radius, float distance, float fovY, int screenHeight);
 int depthBand(float distance, float radius, bool flat);
 inline constexpr int kDepthBands = 4;
 
+// Shadow lookups -----------------------------------------------------------------------------
+
+/// Whether any of a sphere can fall inside a shadow map that sees a square `mapRadius` round
+/// `mapCentre` along the light turned by `light`. A flat receiver wholly outside every map is
+/// lit all over: it can be shaded per vertex, which costs a software rasteriser far less.
+bool underShadowMap(Vec3 centre, float radius, Vec3 mapCentre, float mapRadius, Quat light);
+
 // Shadow casters that never move -------------------------------------------------------------
 
 /// A caster's world pose as drawn: position, rotation, scale.

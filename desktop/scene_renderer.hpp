@@ -86,6 +86,7 @@ private:
         const Mesh* mesh;
         GLuint texture;
         float distance;  // metres from the camera
+        float radius;    // metres: of its bounds
         int band;        // see depthBand()
         bool flat;       // a floor or a slab: shadows fall on it per pixel
         Instance data;

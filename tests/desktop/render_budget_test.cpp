@@ -39,6 +39,27 @@ TEST(DepthBandTest, NearBandsFirstAndWhatSurroundsTheEyeFirstOrLast) {
     EXPECT_LT(depthBand(3, 150, false), depthBand(60, 1, false));
 }
 
+TEST(UnderShadowMapTest, WhatTheMapSeesAlongTheLightAndNothingBeyondItsSquare) {
+    // A 40 m map round the origin, the sun 45 degrees up from the south: the map's square lies
+    // stretched along z on the ground.
+    const Quat light = Quat::lookRotation(Vec3{0, -1, 1}.normalized());
+    struct Case {
+        Vec3 centre;
+        float radius;
+        bool under;
+        const char* what;
+    } cases[] = {
+        {{0, 0, 0}, 1, true, "the centre"},
+        {{0, 0, 50}, 1, true, "50 m down-sun on the ground: 35 m from the centre across the light"},
+        {{0, 0, 70}, 1, false, "70 m down-sun: beyond the square"},
+        {{45, 0, 0}, 1, false, "45 m to the side"},
+        {{45, 0, 0}, 6, true, "a big slab there reaches in"},
+        {{0, 0, 300}, 270, true, "a ground plane round it all"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(underShadowMap(c.centre, c.radius, {0, 0, 0}, 40, light), c.under) << c.what;
+}
+
 CasterPose at(float x) { return {{x, 0, 0, 0, 0, 0, 1, 1, 1, 1}}; }
 
 TEST(StillCastersTest, OneMoveMakesACasterMovingUntilTheLevelChanges) {
