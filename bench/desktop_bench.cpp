@@ -17,9 +17,10 @@
 // Counters: median_ms and p99_ms of whole frames (goals on two llvmpipe cores: 8 and 16 ms at
 // quality 0-1, 10 and 18 ms at 2-3 for the driving view), peak_MB of the process during the
 // benchmark, not the earlier ones' (goal 150), draw_calls of the last frame; the driving view's
-// triangles, coverage (fragments drawn, in screens), update_ms (the game's median step, the rest of a frame is drawing) and cpu_ms (the
-// CPU time of all the process's threads a frame, the rasteriser's included); the triangle
-// floor's view_ratio, the view's median over the floor's (goal 1.5).
+// triangles, coverage (fragments drawn, in screens), update_ms (the game's median step, the rest
+// of a frame is drawing) and cpu_ms (the CPU time of all the process's threads a frame, the
+// rasteriser's included); the triangle floor's view_ratio, the view's median over the floor's
+// (goal 1.5).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
