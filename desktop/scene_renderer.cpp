@@ -425,8 +425,12 @@ void SceneRenderer::gather(Engine& engine, const View& view, float fraction, con
         const Color e = mat ? mat->emissive : Color{0, 0, 0, 0};
         const bool flat = r->kind == MeshKind::Plane ||
                           (r->kind == MeshKind::Custom ? r->mesh->ground : flatReceiver(mul(scale, size)));
+        // One that neither map reaches is lit all over: per vertex it looks the same, for less.
+        const bool shadowedFlat = flat && plan.style == ShadowStyle::Maps &&
+                                  (underShadowMap(centre, radius, plan.stillCentre, plan.stillRadius, plan.light) ||
+                                   underShadowMap(centre, radius, plan.moverCentre, plan.moverRadius, plan.light));
         Item item{meshFor(*r, size, detail), mat ? textures_.get(mat->mainTexture) : textures_.white(), dist,
-                  radius, depthBand(dist, radius, flat), flat,
+                  depthBand(dist, radius, flat), shadowedFlat,
                   {{centre.x, centre.y, centre.z}, {rot.x, rot.y, rot.z, rot.w}, {s.x, s.y, s.z},
                    {c.r, c.g, c.b, c.a}, {e.r * e.a, e.g * e.a, e.b * e.a}}};
         if (inView) (c.a < 0.999f ? transparent_ : opaque_).push_back(item);
@@ -767,19 +771,10 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
                                : stillMap_.centre();
         plan.moverRadius = kMoverRadius;
         plan.moverCentre = view.position + ahead * (kMoverRadius * 0.55f);
+        plan.light = sun->object().rotation();
     }
 
     gather(engine, view, fraction, plan, height);
-    if (plan.style == ShadowStyle::Maps) {
-        // A flat receiver that neither map reaches is lit all over: per vertex it looks the same.
-        const Quat light = sun->object().rotation();
-        for (Item& item : opaque_) {
-            const Vec3 at{item.data.pos[0], item.data.pos[1], item.data.pos[2]};
-            if (item.flat && !underShadowMap(at, item.radius, plan.stillCentre, plan.stillRadius, light) &&
-                !underShadowMap(at, item.radius, plan.moverCentre, plan.moverRadius, light))
-                item.flat = false;
-        }
-    }
     if (frame_ % 30 == 0) stillCasters_.prune(frame_);
     instances_.clear();
     buildBatches(opaque_, Order::FrontToBack, opaqueBatches_);

@@ -86,9 +86,8 @@ private:
         const Mesh* mesh;
         GLuint texture;
         float distance;  // metres from the camera
-        float radius;    // metres: of its bounds
         int band;        // see depthBand()
-        bool flat;       // a floor or a slab: shadows fall on it per pixel
+        bool flat;       // a floor or a slab under a shadow map: shadows fall on it per pixel
         Instance data;
     };
     struct Batch {
@@ -102,6 +101,7 @@ private:
         ShadowStyle style = ShadowStyle::None;
         Vec3 stillCentre{}, moverCentre{};
         float stillRadius = 0, moverRadius = 0;
+        Quat light;  // the sun's turn
     };
     struct Blob {
         float at[4];    // ground point under the thing, strength
