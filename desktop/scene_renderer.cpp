@@ -322,7 +322,6 @@ const SceneRenderer::Variant* SceneRenderer::variant(bool textured, bool pixelSh
     v.ambientSky = p.uniform("ambientSky");
     v.ambientEquator = p.uniform("ambientEquator");
     v.ambientGround = p.uniform("ambientGround");
-    v.cameraPos = p.uniform("cameraPos");
     v.fogColor = p.uniform("fogColor");
     v.fogDensity = p.uniform("fogDensity");
     v.fogEnd = p.uniform("fogEnd");
@@ -360,7 +359,6 @@ void SceneRenderer::useVariant(const Variant& v) {
     gl_.uniform3f(v.ambientSky, l.ambientSky.r, l.ambientSky.g, l.ambientSky.b);
     gl_.uniform3f(v.ambientEquator, l.ambientEquator.r, l.ambientEquator.g, l.ambientEquator.b);
     gl_.uniform3f(v.ambientGround, l.ambientGround.r, l.ambientGround.g, l.ambientGround.b);
-    gl_.uniform3f(v.cameraPos, l.cameraPos.x, l.cameraPos.y, l.cameraPos.z);
     gl_.uniform3f(v.fogColor, l.fogColor.r, l.fogColor.g, l.fogColor.b);
     gl_.uniform1f(v.fogDensity, l.fogDensity);
     gl_.uniform1f(v.fogEnd, l.fogEnd);
@@ -701,7 +699,6 @@ void SceneRenderer::drawParticles(Engine& engine, const View& view, const Render
     gl_.bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), lines_.data());
     gl_.useProgram(lineProgram_.get());
     gl_.uniformMatrix4fv(lineProgram_.uniform("viewProj"), 1, GL_FALSE, view.viewProj.data());
-    gl_.uniform3f(lineProgram_.uniform("cameraPos"), view.position.x, view.position.y, view.position.z);
     gl_.uniform1i(lineProgram_.uniform("fogMode"), lighting_.fogMode);
     gl_.uniform3f(lineProgram_.uniform("fogColor"), s.fogColor.r, s.fogColor.g, s.fogColor.b);
     gl_.uniform1f(lineProgram_.uniform("fogDensity"), lighting_.fogDensity);
@@ -794,7 +791,6 @@ void SceneRenderer::draw(Engine& engine, GLuint framebuffer, int width, int heig
     Lighting& l = lighting_;
     l = {};
     l.viewProj = view.viewProj;
-    l.cameraPos = view.position;
     l.ambientSky = s.ambientSky;
     l.ambientEquator = s.ambientEquator;
     l.ambientGround = s.ambientGround;

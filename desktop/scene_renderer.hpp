@@ -129,7 +129,6 @@ private:
         Vec3 sunDir{0, -1, 0};
         Color sunColor{0, 0, 0, 1};
         Color ambientSky, ambientEquator, ambientGround, fogColor;
-        Vec3 cameraPos;
         float fogDensity = 0, fogEnd = 1;
         int fogMode = 0;      // 0 off, 1 linear, 2 exp, 3 exp squared
         int shadowTaps = 0;   // 0 none, 1 hard, 4 soft
@@ -137,7 +136,7 @@ private:
     struct Variant {
         GlProgram program;
         GLint viewProj, lightViewProj, moverViewProj, normalOffset, sunDir, sunColor, ambientSky,
-            ambientEquator, ambientGround, cameraPos, wetness, fogColor, fogDensity, fogEnd, albedo,
+            ambientEquator, ambientGround, wetness, fogColor, fogDensity, fogEnd, albedo,
             shadowMap, moverMap, shadowTexel;
     };
 

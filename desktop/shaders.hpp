@@ -12,7 +12,9 @@
 // llvmpipe) pays for every instruction of every pixel, so each program does only what its
 // batch needs. Mesh variants: TEXTURED 0/1, SHADOW_TAPS 0/1/4, FOG 0 off / 1 linear / 2 exp /
 // 3 exp squared. Lighting is worked out per vertex: the primitives' faces are flat or gently
-// curved, and only the fog and the shadow need the pixel.
+// curved, and only the fog and the shadow need the pixel. Fog goes by depth along the view, not
+// by distance from the eye: a triangle interpolates depth exactly, so a pixel needs one value
+// and no square root.
 #pragma once
 
 namespace vr::desktop::shaders {
@@ -46,7 +48,6 @@ uniform vec3 sunColor;
 uniform vec3 ambientSky;
 uniform vec3 ambientEquator;
 uniform vec3 ambientGround;
-uniform vec3 cameraPos;
 uniform float wetness;
 // Split: ambient and sun apart, for the pixel's shadow to weigh the sun. Else one colour. The
 // material's own light rides in the ambient or the colour unless a texture must multiply the
@@ -62,7 +63,7 @@ out vec3 vEmissive;
 #endif
 out float vAlpha;
 #if FOG
-out vec3 vEye;
+out float vDepth;  // metres ahead of the eye
 #endif
 #if TEXTURED
 out vec2 vUv;
@@ -90,9 +91,6 @@ void main() {
     vec3 amb = albedo * ambient + wet * 0.12 * ambientSky;
     vec3 sun = albedo * sunColor * max(dot(n, -sunDir), 0.0);
     vAlpha = iColor.a;
-#if FOG
-    vEye = world - cameraPos;
-#endif
 #if TEXTURED
     vUv = uv;
 #endif
@@ -122,6 +120,9 @@ void main() {
     vShade = amb + sun + iEmissive;
 #endif
     gl_Position = viewProj * vec4(world, 1.0);
+#if FOG
+    vDepth = gl_Position.w;  // a perspective projection's w is the depth
+#endif
 }
 )";
 
@@ -140,7 +141,7 @@ in vec3 vEmissive;
 #endif
 in float vAlpha;
 #if FOG
-in vec3 vEye;
+in float vDepth;
 uniform vec3 fogColor;
 uniform float fogDensity;
 uniform float fogEnd;
@@ -185,11 +186,11 @@ void main() {
     c += vEmissive;
 #endif
 #if FOG == 1
-    c = mix(fogColor, c, clamp(1.0 - length(vEye) / fogEnd, 0.0, 1.0));
+    c = mix(fogColor, c, clamp(1.0 - vDepth / fogEnd, 0.0, 1.0));
 #elif FOG == 2
-    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * length(vEye)));
+    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * vDepth));
 #elif FOG == 3
-    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * fogDensity * dot(vEye, vEye)));
+    c = mix(fogColor, c, exp2(-1.442695 * fogDensity * fogDensity * vDepth * vDepth));
 #endif
     fragColor = vec4(c, alpha);
 }
@@ -272,25 +273,24 @@ in vec3 position;
 in vec4 color;
 uniform mat4 viewProj;
 out vec4 vColor;
-out vec3 vWorld;
+out float vDepth;
 void main() {
     vColor = color;
-    vWorld = position;
     gl_Position = viewProj * vec4(position, 1.0);
+    vDepth = gl_Position.w;  // fogged as the meshes are
 }
 )";
 
 inline constexpr const char* kLineFragment = R"(
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 cameraPos;
+in float vDepth;
 uniform int fogMode;
 uniform vec3 fogColor;
 uniform float fogDensity;
 uniform float fogEnd;
 out vec4 fragColor;
 void main() {
-    float d = length(vWorld - cameraPos);
+    float d = vDepth;
     float f = 1.0;
     if (fogMode == 1) f = clamp(1.0 - d / fogEnd, 0.0, 1.0);
     if (fogMode == 2) f = exp(-fogDensity * d);
