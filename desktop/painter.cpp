@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "desktop/shaders.hpp"
@@ -48,9 +49,26 @@ PictureRef makeSheet() {
     return sheet;
 }
 
+/// What a linear fetch at the middle of the sheet's square at `left` texels gives: the four
+/// texels round it, averaged.
+UiColor sheetMiddle(const Picture& sheet, int left) {
+    const auto& p = sheet.pixelData();
+    float sum[4] = {};
+    for (int y : {kIconSize / 2 - 1, kIconSize / 2})
+        for (int x : {left + kIconSize / 2 - 1, left + kIconSize / 2}) {
+            const std::uint32_t t = p[static_cast<std::size_t>(y) * kSheetWidth + static_cast<std::size_t>(x)];
+            for (int c = 0; c < 4; ++c) sum[c] += static_cast<float>(t >> (8 * c) & 0xFFu);
+        }
+    return {sum[0] / 1020, sum[1] / 1020, sum[2] / 1020, sum[3] / 1020};
+}
+
+UiColor times(UiColor a, UiColor b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
 }  // namespace
 
-Painter::Painter(const Gl& gl, PictureTextures& textures) : gl_(gl), textures_(textures), sheet_(makeSheet()) {}
+Painter::Painter(const Gl& gl, PictureTextures& textures)
+    : gl_(gl), textures_(textures), sheet_(makeSheet()),
+      discMiddle_(sheetMiddle(*sheet_, 0)), shadowMiddle_(sheetMiddle(*sheet_, kShadowLeft)) {}
 
 bool Painter::init(std::string& error) {
     textured_ = GlProgram::build(gl_, "2d", shaders::kQuadVertex, shaders::kQuadFragment,
@@ -189,10 +207,15 @@ void Painter::quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color
 
 void Painter::rect(const UiRect& r, UiColor color) {
     if (r.width <= 0 || r.height <= 0) return;
-    // The disc's opaque white middle.
-    constexpr float u = (kIconSize / 2.0f) / kSheetWidth;
-    quad({r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height},
-         textures_.get(sheet_), color, u, 0.5f, u, 0.5f);
+    fill(r.x, r.y, r.x + r.width, r.y + r.height, 0, color);
+}
+
+void Painter::fill(float x0, float y0, float x1, float y1, int left, UiColor color) {
+    if ((x1 - x0) * (y1 - y0) >= kFillUntextured)
+        return quad({x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, textures_.white(),
+                    times(color, left == 0 ? discMiddle_ : shadowMiddle_));
+    const float u = (static_cast<float>(left) + kIconSize / 2.0f) / kSheetWidth;
+    quad({x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, textures_.get(sheet_), color, u, 0.5f, u, 0.5f);
 }
 
 void Painter::picture(const UiRect& r, const PictureRef& picture, UiColor color) {
@@ -227,6 +250,7 @@ void Painter::nineSlice(const UiRect& r, float corner, int left, UiColor color, 
     const GLuint texture = textures_.get(sheet_);
     auto cell = [&](int i, float y0, float y1, float v0, float v1) {
         if (xs[i + 1] <= xs[i] || y1 <= y0) return;
+        if (i == 1 && v0 == 0.5f && v1 == 0.5f) return fill(xs[i], y0, xs[i + 1], y1, left, color);
         quad({xs[i], y0}, {xs[i + 1], y0}, {xs[i + 1], y1}, {xs[i], y1}, texture, color, us[i], v0, us[i + 1], v1);
     };
     for (int j = 0; j < 3; ++j)

@@ -84,6 +84,12 @@ private:
     };
     void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, GLuint texture, UiColor color, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
+    /// A one-colour rectangle, in what the sheet's square at `left` texels shows at its middle.
+    /// A large one is drawn untextured: the software rasteriser would fetch the texture for
+    /// every pixel of it. A small one stays on the sheet, so it joins the cards' runs: a draw
+    /// call of its own would cost more than the fetches.
+    void fill(float x0, float y0, float x1, float y1, int left, UiColor color);
+    static constexpr float kFillUntextured = 8192;  // square pixels
     /// Ends the current run of one texture (the next quad starts a new draw).
     void flush();
     /// `r` cut into corners of `corner` pixels, edges and middle, from the quarters, the middle
@@ -129,8 +135,9 @@ private:
     float opacity_ = 1;
     // The disc and the soft shadow side by side in one picture, a gap between: rounded cards,
     // their shadows and plain rectangles (the disc's opaque middle) share one texture, so
-    // their runs join across the screen.
+    // their runs join across the screen. What the sheet shows at each middle, for fill().
     PictureRef sheet_;
+    UiColor discMiddle_, shadowMiddle_;
     int width_ = 1, height_ = 1;
     int drawCalls_ = 0;
 };

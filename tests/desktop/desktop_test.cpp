@@ -376,6 +376,28 @@ TEST_F(DesktopTest, ACardHidesNoneOfItsShadowThatShowsBelowIt) {
         << "the shadow under the card's bottom edge, against the same row beside it";
 }
 
+TEST_F(DesktopTest, APlainFillLooksTheSameDrawnLargeOrSmall) {
+    // A large fill is drawn without the texture, a small one with it: see-through, over a
+    // ground of its own, both must come out alike.
+    buildWorld(false);
+    SceneObject& canvas = engine.createObject("canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    SceneObject& back = uiElement(engine, canvas, "back", {100, 100, 700, 300});
+    back.addComponent<Image>().color = {0.9f, 0.6f, 0.1f, 1};
+    const UiColor glass{0.2f, 0.5f, 0.8f, 0.6f};
+    uiElement(engine, back, "large", {20, 20, 300, 200}).addComponent<Image>().color = glass;
+    uiElement(engine, back, "small", {400, 20, 40, 40}).addComponent<Image>().color = glass;
+    frame(kSettleFrames);
+    Shot s = shot();
+    auto middle = [&](const char* name) {
+        const UiRect r = screenRectOf(name);
+        return s.at(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+    };
+    EXPECT_TRUE(near(middle("large"), middle("small"), 1));
+    EXPECT_FALSE(near(middle("large"), middle("back"), 30)) << "both drawn at all";
+}
+
 TEST_F(DesktopTest, SoftShadowsDarkenTheGroundUnderABoxOnlyWhenOn) {
     for (LightShadows shadows : {LightShadows::Soft, LightShadows::None}) {
         SCOPED_TRACE(shadows == LightShadows::Soft ? "soft" : "none");
