@@ -316,8 +316,10 @@ void AutoPilot::inLevel(game::Van_manager& vm) {
         return;
     }
     // Paused by someone else: a panel opened over the pause panel closes first, as Escape does.
+    // Whoever resumes (the player may, before the pilot does), the state is read again after.
     if (shown(vm.pausepnl) && phase_ != Phase::Leaving) {
-        if (!press("close_optionspnl") && press("Game_resume")) resumed_ = true;
+        resumed_ = true;
+        if (!press("close_optionspnl")) press("Game_resume");
         return;
     }
     // The pause hid what the mission's state reads by: read it again once resumed.

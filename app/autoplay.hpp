@@ -127,7 +127,7 @@ private:
     float progressMark_ = 0;   // progress_ when it last moved on
     double progressSince_ = 0; // and when
     bool skipped_ = false;  // Skip pressed in this level
-    bool resumed_ = false;  // the pilot resumed a game paused by someone else
+    bool resumed_ = false;  // a pause hid the mission's state: read it again once it is over
     bool covered_ = false;  // a full-screen ad was over the game last frame
     int completed_ = 0;
     bool failed_ = false;

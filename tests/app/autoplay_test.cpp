@@ -98,6 +98,24 @@ protected:
 
     int stored(const std::string& key) { return settings.getInt(key); }
 
+    void press(const char* name) {
+        ASSERT_EQ(engine.world<vr::UiSystem>().press(name), vr::PressResult::Clicked) << name;
+    }
+
+    /// As a player would: level 1 straight from the level index, the introduction skipped, the
+    /// driver walked in and the engine started.
+    void startLevel1ByHand() {
+        game::Menu_manager::VanLevels(engine) = 1;
+        engine.loadScene(scenes::kGameplayScene);
+        engine.frame(kFrame);
+        press("Skip");
+        engine.frame(kFrame);
+        auto* walker = engine.find("thirdperson")->getComponent<vr::motion::CharacterController>();
+        walker->autopilotTarget = engine.find("doorpoint1")->position();
+        for (int i = 0; i < 60 * 10; ++i) engine.frame(kFrame);
+        press("Start_engin");
+    }
+
     std::ostringstream out;
     vr::Log log;
     vr::SettingsStore settings{log};
@@ -153,20 +171,8 @@ TEST_F(AutoplayTest, WatchesTheIntroductionOfALockedLevelChosenByIndex) {
 }
 
 TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
-    // A player starts level 1 straight from the level index, skips, walks in, starts the
-    // engine and drives off; then hands over.
-    game::Menu_manager::VanLevels(engine) = 1;
-    engine.loadScene(scenes::kGameplayScene);
-    engine.frame(kFrame);
-    auto press = [&](const char* name) {
-        ASSERT_EQ(engine.world<vr::UiSystem>().press(name), vr::PressResult::Clicked) << name;
-    };
-    press("Skip");
-    engine.frame(kFrame);
-    auto* walker = engine.find("thirdperson")->getComponent<vr::motion::CharacterController>();
-    walker->autopilotTarget = engine.find("doorpoint1")->position();
-    for (int i = 0; i < 60 * 10; ++i) engine.frame(kFrame);
-    press("Start_engin");
+    // A player drives off, then hands over.
+    startLevel1ByHand();
     engine.input().throttle = 1;
     for (int i = 0; i < 60 * 3; ++i) engine.frame(kFrame);
     ASSERT_GT(engine.find("PlayerVan1")->getComponent<vr::vehicle::VanController>()->speedKmh(),
@@ -179,6 +185,25 @@ TEST_F(AutoplayTest, TakesOverALevelThatAPlayerIsDriving) {
     EXPECT_NE(out.str().find("level 1 taken over"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("level 1: pick point reached"), std::string::npos) << out.str();
     EXPECT_EQ(stored("coins"), 2000);
+}
+
+TEST_F(AutoplayTest, TakesOverUnderAPauseThatThePlayerResumesFirst) {
+    // Driving level 1, the player pauses and opens the options; the pilot takes over (and
+    // closes them), then the player resumes before the pilot can.
+    startLevel1ByHand();
+    for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+    press("Game_Pause");
+    for (int i = 0; i < 60 * 5; ++i) engine.frame(kFrame);
+    press("open_optionspnl");
+    engine.frame(kFrame);
+
+    app::AutoPilot pilot(engine, {1, false, &out});
+    pilot.beforeFrame();
+    engine.frame(kFrame);
+    press("Game_resume");
+    play(pilot);
+    EXPECT_EQ(pilot.exitStatus(), 0) << out.str();
+    EXPECT_NE(out.str().find("level 1: pick point reached"), std::string::npos) << out.str();
 }
 
 TEST_F(AutoplayTest, AWalkingKeyHeldAsTheDriverGetsInIsLetGo) {
