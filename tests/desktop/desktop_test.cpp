@@ -227,10 +227,16 @@ protected:
     }
 
     /// A panel with a green button and a label, and a yellow box anchored bottom-right.
-    void buildUi() {
+    /// A screen-space canvas to put elements on.
+    SceneObject& makeCanvas() {
         SceneObject& canvas = engine.createObject("canvas");
         canvas.addComponent<Canvas>();
         canvas.addComponent<RectTransform>();
+        return canvas;
+    }
+
+    void buildUi() {
+        SceneObject& canvas = makeCanvas();
         SceneObject& panel = uiElement(engine, canvas, "panel", {40, 40, 440, 320});
         panel.addComponent<Image>().color = kPanelColor;
         SceneObject& button = uiElement(engine, panel, "Press_me", {20, 20, 200, 80});
@@ -337,9 +343,7 @@ TEST_F(DesktopTest, TheSkyFillsWhatTheLastFrameLeftWhereverTheGroundEnds) {
 }
 
 TEST_F(DesktopTest, ManyLabelsDrawInAFewCallsAndALineWiderThanAPageStillDraws) {
-    SceneObject& canvas = engine.createObject("canvas");
-    canvas.addComponent<Canvas>();
-    canvas.addComponent<RectTransform>();
+    SceneObject& canvas = makeCanvas();
     for (int i = 0; i < 40; ++i) {
         SceneObject& o = uiElement(engine, canvas, "label" + std::to_string(i),
                                    {20.0f + static_cast<float>(i % 5) * 240, 20.0f + static_cast<float>(i / 5) * 60, 220, 50});
@@ -359,9 +363,7 @@ TEST_F(DesktopTest, ManyLabelsDrawInAFewCallsAndALineWiderThanAPageStillDraws) {
 
 TEST_F(DesktopTest, ACardHidesNoneOfItsShadowThatShowsBelowIt) {
     buildWorld(false);
-    SceneObject& canvas = engine.createObject("canvas");
-    canvas.addComponent<Canvas>();
-    canvas.addComponent<RectTransform>();
+    SceneObject& canvas = makeCanvas();
     SceneObject& card = uiElement(engine, canvas, "card", {400, 200, 400, 200});
     auto& image = card.addComponent<Image>();
     image.color = kPanelColor;
@@ -380,9 +382,7 @@ TEST_F(DesktopTest, APlainFillLooksTheSameDrawnLargeOrSmall) {
     // A large fill is drawn without the texture, a small one with it: see-through, over a
     // ground of its own, both must come out alike.
     buildWorld(false);
-    SceneObject& canvas = engine.createObject("canvas");
-    canvas.addComponent<Canvas>();
-    canvas.addComponent<RectTransform>();
+    SceneObject& canvas = makeCanvas();
     SceneObject& back = uiElement(engine, canvas, "back", {100, 100, 700, 300});
     back.addComponent<Image>().color = {0.9f, 0.6f, 0.1f, 1};
     const UiColor glass{0.2f, 0.5f, 0.8f, 0.6f};
